@@ -1,0 +1,48 @@
+#pragma once
+// Time of day and date.  The real clock reads the host; the virtual clock
+// moves only when the program waits or sounds, so scripted runs repeat.
+#include <string>
+
+namespace platform {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since midnight, with hundredths.
+  virtual double SecondsSinceMidnight() const = 0;
+  // "MM-DD-YYYY".
+  virtual std::string Date() const = 0;
+  // The program waits (or a sound plays) for this long.
+  virtual void Sleep(double seconds) = 0;
+  // A sound of this length was handed to the speaker.  The virtual PC calls
+  // this (not Sleep) for Beep, Tone and Play: a virtual clock moves on by
+  // the sound's length, while the real clock does not wait, because the
+  // front end plays the sound on its own.
+  virtual void SoundPlayed(double seconds) { (void)seconds; }
+};
+
+class RealClock : public Clock {
+ public:
+  double SecondsSinceMidnight() const override;
+  std::string Date() const override;
+  void Sleep(double seconds) override;
+};
+
+// Starts at a fixed moment (default 09:00:00 on 01-02-2026) and moves only by
+// Sleep, SoundPlayed and Advance.  Past midnight the time starts again at 0;
+// the date does not change.
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(double start_seconds = 9 * 3600.0, std::string date = "01-02-2026");
+  double SecondsSinceMidnight() const override;
+  std::string Date() const override { return date_; }
+  void Sleep(double seconds) override { Advance(seconds); }
+  void SoundPlayed(double seconds) override { Advance(seconds); }
+  void Advance(double seconds);
+
+ private:
+  double seconds_;
+  std::string date_;
+};
+
+}  // namespace platform

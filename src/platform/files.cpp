@@ -1,0 +1,663 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace platform {
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+constexpr size_t kBufferSize = 64 * 1024;
+
+bool IsBlank(int b) { return b == ' ' || b == '\t'; }
+bool IsLineEnd(int b) { return b == '\r' || b == '\n'; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Order of listed names: letter case ignored, then the exact bytes.
+bool NameBefore(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(Lower(a[i]));
+    auto y = static_cast<unsigned char>(Lower(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A user's name without surrounding blanks and without a drive prefix,
+// with "\" turned into "/".
+std::string PlainName(std::string_view name) {
+  std::string_view s = TrimBlanks(name);
+  if (s.size() >= 2 && s[1] == ':' &&
+      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
+    s.remove_prefix(2);
+  }
+  std::string out(s);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+bool LstatOk(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of a directory whose name equals the component apart from
+// letter case; "" when there is none.  Several candidates: the first in
+// byte order, so the choice does not depend on the directory's order.
+std::string FindFolded(const std::string& dir, const std::string& component) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (SameLetters(n, component) && (best.empty() || n < best)) best = n;
+  }
+  ::closedir(d);
+  return best;
+}
+
+// "*" any run, "?" any one character, letter case ignored.
+bool Glob(std::string_view p, std::string_view s) {
+  size_t pi = 0, si = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && (p[pi] == '?' || Lower(p[pi]) == Lower(s[si]))) {
+      ++pi;
+      ++si;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      resume = si;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      si = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+// A name typed for a file (not a device) that the host must not be given.
+bool BadFileName(std::string_view plain) {
+  if (plain.empty()) return true;
+  for (char c : plain) {
+    if (c == '*' || c == '?' || c == ':' || c == '\0') return true;
+  }
+  return false;
+}
+
+struct DeviceName {
+  enum Kind { kNone, kSerial, kPrinter, kScreen } kind = kNone;
+  int port = 0;
+  std::string settings;
+};
+
+// "COM1".."COM4" with an optional ":settings" tail, "LPT1"/"LPT2" with an
+// optional ":", "SCRN:"; letter case ignored.
+DeviceName ParseDevice(std::string_view trimmed) {
+  DeviceName dev;
+  std::string up;
+  for (char c : trimmed) up.push_back(Upper(c));
+  if (up == "SCRN:") {
+    dev.kind = DeviceName::kScreen;
+    return dev;
+  }
+  if (up.size() < 4 || (up.size() > 4 && up[4] != ':')) return dev;
+  std::string_view head = std::string_view(up).substr(0, 3);
+  char digit = up[3];
+  if (head == "COM" && digit >= '1' && digit <= '4') {
+    dev.kind = DeviceName::kSerial;
+    dev.port = digit - '0';
+    if (trimmed.size() > 5) dev.settings = std::string(trimmed.substr(5));
+  } else if (head == "LPT" && (digit == '1' || digit == '2') && up.size() <= 5) {
+    dev.kind = DeviceName::kPrinter;
+    dev.port = digit - '0';
+  }
+  return dev;
+}
+
+// A disk file with its own read and write buffers.
+class FileChannel : public Channel {
+ public:
+  FileChannel(int fd, std::string path, OpenMode mode)
+      : fd_(fd), path_(std::move(path)), mode_(mode), text_(mode == OpenMode::kInput) {}
+  ~FileChannel() override {
+    if (fd_ < 0) return;
+    try {
+      Flush();
+    } catch (const DosError&) {
+      // Close() is where a failed write is reported; a destructor cannot.
+    }
+    ::close(fd_);
+  }
+
+  void Write(std::string_view bytes) override {
+    DropReadAhead();
+    wbuf_.append(bytes);
+    if (wbuf_.size() >= kBufferSize) Flush();
+  }
+
+  int ReadByte() override {
+    if (rpos_ == rlen_ && !Fill()) return -1;
+    int b = static_cast<unsigned char>(rbuf_[rpos_]);
+    if (text_ && b == kCtrlZ) return -1;
+    ++rpos_;
+    return b;
+  }
+
+  void Unread(uint8_t byte) override {
+    if (rpos_ > 0) {
+      rbuf_[--rpos_] = static_cast<char>(byte);
+      return;
+    }
+    // Nothing read from this buffer yet: put the byte in front of it.
+    rbuf_.insert(rbuf_.begin(), static_cast<char>(byte));
+    ++rlen_;
+  }
+
+  bool AtEnd() override {
+    if (mode_ == OpenMode::kOutput || mode_ == OpenMode::kAppend) return true;
+    if (rpos_ == rlen_ && !Fill()) return true;
+    return text_ && static_cast<unsigned char>(rbuf_[rpos_]) == kCtrlZ;
+  }
+
+  int64_t Length() override {
+    Flush();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
+    return static_cast<int64_t>(st.st_size);
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    int fd = fd_;
+    fd_ = -1;
+    try {
+      Flush(fd);
+    } catch (const DosError&) {
+      ::close(fd);
+      throw;
+    }
+    if (::close(fd) != 0 && errno != EINTR && mode_ != OpenMode::kInput) {
+      ThrowErrno(errno, path_, true);
+    }
+  }
+
+ private:
+  bool Fill() {
+    Flush();
+    if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
+    ssize_t n;
+    do {
+      n = ::read(fd_, rbuf_.data(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowErrno(errno, path_);
+    rpos_ = 0;
+    rlen_ = static_cast<size_t>(n);
+    return n > 0;
+  }
+
+  // Random access: bytes read ahead but not taken are given back to the
+  // file position, so that a write lands where the reader stands.
+  void DropReadAhead() {
+    if (rpos_ == rlen_) return;
+    off_t back = static_cast<off_t>(rlen_ - rpos_);
+    rpos_ = rlen_ = 0;
+    if (::lseek(fd_, -back, SEEK_CUR) < 0) ThrowErrno(errno, path_);
+  }
+
+  void Flush() { Flush(fd_); }
+  void Flush(int fd) {
+    size_t done = 0;
+    while (done < wbuf_.size()) {
+      ssize_t n = ::write(fd, wbuf_.data() + done, wbuf_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        int err = n < 0 ? errno : ENOSPC;
+        wbuf_.clear();  // reported once; the bytes cannot be written
+        ThrowErrno(err, path_, true);
+      }
+      done += static_cast<size_t>(n);
+    }
+    wbuf_.clear();
+  }
+
+  int fd_;
+  std::string path_;
+  OpenMode mode_;
+  bool text_;  // Ctrl-Z ends the data
+  std::vector<char> rbuf_;
+  size_t rpos_ = 0, rlen_ = 0;
+  std::string wbuf_;
+};
+
+}  // namespace
+
+struct Files::Slot {
+  std::unique_ptr<Channel> channel;
+  OpenMode mode = OpenMode::kInput;
+  bool device = false;
+  int column = 1;
+  // A device line ended with CR: an LF that follows it belongs to that
+  // line end (devices are not read ahead, since that could wait).
+  bool skip_lf = false;
+
+  bool readable() const { return mode == OpenMode::kInput || mode == OpenMode::kRandom; }
+
+  // The first byte of a read.
+  int First() {
+    int b = channel->WaitByte();
+    if (skip_lf) {
+      skip_lf = false;
+      if (b == '\n') b = channel->WaitByte();
+    }
+    return b;
+  }
+
+  // A CR was read: an LF right after it is part of the same line end.
+  void AfterCr() {
+    if (device) {
+      skip_lf = true;
+      return;
+    }
+    int b = channel->ReadByte();
+    if (b >= 0 && b != '\n') channel->Unread(static_cast<uint8_t>(b));
+  }
+
+  // A line end byte was read (the CR LF pair is taken whole).
+  void EndLine(int b) {
+    if (b == '\r') AfterCr();
+  }
+
+  // Files: the next byte without taking it (-1 at the end).
+  int Peek() {
+    int b = channel->ReadByte();
+    if (b >= 0) channel->Unread(static_cast<uint8_t>(b));
+    return b;
+  }
+
+  void Written(std::string_view bytes) {
+    for (char c : bytes) column = (c == '\r' || c == '\n') ? 1 : column + 1;
+  }
+};
+
+Files::Files() { slots_.resize(kMaxChannel + 1); }
+
+Files::~Files() {
+  for (auto& s : slots_) {
+    if (!s) continue;
+    try {
+      s->channel->Close();
+    } catch (...) {
+      // Nowhere to report it; Close/CloseAll report failures.
+    }
+  }
+}
+
+Files::Slot& Files::slot(int channel) {
+  return const_cast<Slot&>(static_cast<const Files&>(*this).slot(channel));
+}
+
+const Files::Slot& Files::slot(int channel) const {
+  if (channel < 1 || channel > kMaxChannel || !slots_[channel]) {
+    throw DosError(kErrBadFileNameOrNumber,
+                   "Bad file number (" + std::to_string(channel) + ")");
+  }
+  return *slots_[channel];
+}
+
+void Files::Open(int channel, std::string_view name, OpenMode mode) {
+  if (channel < 1 || channel > kMaxChannel) {
+    throw DosError(kErrBadFileNameOrNumber, "Bad file number (" + std::to_string(channel) + ")");
+  }
+  if (slots_[channel]) {
+    throw DosError(kErrFileAlreadyOpen, "File already open (" + std::to_string(channel) + ")");
+  }
+  auto s = std::make_unique<Slot>();
+  s->mode = mode;
+  std::string_view trimmed = TrimBlanks(name);
+  DeviceName dev = ParseDevice(trimmed);
+  if (dev.kind != DeviceName::kNone) {
+    if (dev.kind != DeviceName::kSerial && mode == OpenMode::kInput) {
+      throw DosError(kErrBadFileMode, "Bad file mode: " + std::string(trimmed) + " is output only");
+    }
+    if (devices_ != nullptr) {
+      switch (dev.kind) {
+        case DeviceName::kSerial: s->channel = devices_->OpenSerial(dev.port, dev.settings); break;
+        case DeviceName::kPrinter: s->channel = devices_->OpenPrinter(dev.port); break;
+        case DeviceName::kScreen: s->channel = devices_->OpenScreen(); break;
+        case DeviceName::kNone: break;
+      }
+    }
+    if (!s->channel) {
+      throw DosError(kErrDeviceUnavailable, "Device unavailable: " + std::string(trimmed));
+    }
+    s->device = true;
+    slots_[channel] = std::move(s);
+    return;
+  }
+
+  if (BadFileName(PlainName(name))) {
+    throw DosError(kErrBadFileName, "Bad file name: \"" + std::string(name) + "\"");
+  }
+  std::string path = HostPath(name);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    // Non-blocking only for the open itself, so that a FIFO without a
+    // writer cannot hang the program.
+    case OpenMode::kInput: flags |= O_RDONLY | O_NONBLOCK; break;
+    case OpenMode::kOutput: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::kRandom: flags |= O_RDWR | O_CREAT; break;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) ThrowErrno(errno, path, mode != OpenMode::kInput);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    ThrowErrno(err, path);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw DosError(kErrPathFileAccess, "Path/File access error: " + path + " is a directory");
+  }
+  if (mode == OpenMode::kInput) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  s->channel = std::make_unique<FileChannel>(fd, path, mode);
+  slots_[channel] = std::move(s);
+}
+
+bool Files::IsOpen(int channel) const {
+  return channel >= 1 && channel <= kMaxChannel && slots_[channel] != nullptr;
+}
+
+void Files::Close(int channel) {
+  if (channel < 1 || channel > kMaxChannel) {
+    throw DosError(kErrBadFileNameOrNumber, "Bad file number (" + std::to_string(channel) + ")");
+  }
+  // The channel is free again even when closing reports a failure.
+  std::unique_ptr<Slot> s = std::move(slots_[channel]);
+  if (s) s->channel->Close();
+}
+
+void Files::CloseAll() {
+  std::unique_ptr<DosError> first;
+  for (int ch = 1; ch <= kMaxChannel; ++ch) {
+    try {
+      Close(ch);
+    } catch (const DosError& e) {
+      if (!first) first = std::make_unique<DosError>(e);
+    }
+  }
+  if (first) throw *first;
+}
+
+namespace {
+
+[[noreturn]] void ThrowBadMode(int channel, const char* what) {
+  throw DosError(kErrBadFileMode,
+                 std::string("Bad file mode: channel ") + std::to_string(channel) + " " + what);
+}
+
+[[noreturn]] void ThrowPastEnd(int channel) {
+  throw DosError(kErrInputPastEnd, "Input past end (channel " + std::to_string(channel) + ")");
+}
+
+}  // namespace
+
+std::string Files::ReadLine(int channel) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  int b = s.First();
+  if (b < 0) ThrowPastEnd(channel);
+  std::string line;
+  while (b >= 0 && !IsLineEnd(b)) {
+    line.push_back(static_cast<char>(b));
+    b = s.channel->WaitByte();
+  }
+  s.EndLine(b);
+  return line;
+}
+
+std::string Files::ReadValue(int channel) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  Channel& c = *s.channel;
+  int b = s.First();
+  while (IsBlank(b) || (!s.device && IsLineEnd(b))) b = c.WaitByte();
+  if (b < 0) ThrowPastEnd(channel);
+
+  std::string value;
+  if (b == '"') {
+    b = c.WaitByte();
+    while (b >= 0 && b != '"' && !IsLineEnd(b)) {
+      value.push_back(static_cast<char>(b));
+      b = c.WaitByte();
+    }
+    // After the closing quote: anything up to the separator is dropped.
+    if (b == '"') {
+      do {
+        b = c.WaitByte();
+      } while (b >= 0 && b != ',' && !IsLineEnd(b));
+    }
+    s.EndLine(b);
+    return value;
+  }
+  while (b >= 0 && b != ',' && !IsLineEnd(b)) {
+    value.push_back(static_cast<char>(b));
+    b = c.WaitByte();
+  }
+  s.EndLine(b);
+  while (!value.empty() && IsBlank(value.back())) value.pop_back();
+  return value;
+}
+
+std::string Files::ReadNumberText(int channel) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  Channel& c = *s.channel;
+  int b = s.First();
+  while (IsBlank(b) || IsLineEnd(b)) b = c.WaitByte();
+  if (b < 0) ThrowPastEnd(channel);
+  std::string text;
+  while (b >= 0 && b != ',' && !IsBlank(b) && !IsLineEnd(b)) {
+    text.push_back(static_cast<char>(b));
+    b = c.WaitByte();
+  }
+  if (IsBlank(b) && !s.device) {
+    // Blanks after the number, then one comma or line end belong to it.
+    // (Not on devices: looking further could wait for bytes to come.)
+    int next = s.Peek();
+    while (IsBlank(next)) {
+      c.ReadByte();
+      next = s.Peek();
+    }
+    if (next == ',' || IsLineEnd(next)) b = c.ReadByte();
+  }
+  s.EndLine(b);
+  return text;
+}
+
+std::string Files::ReadBytes(int channel, int n) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  std::string out;
+  if (n <= 0) return out;
+  Channel& c = *s.channel;
+  int b = c.ReadByte();
+  if (s.skip_lf) {
+    s.skip_lf = false;
+    if (b == '\n') b = c.ReadByte();
+  }
+  while (b >= 0) {
+    out.push_back(static_cast<char>(b));
+    if (static_cast<int>(out.size()) == n) break;
+    b = c.ReadByte();
+  }
+  if (out.empty() && !s.device) ThrowPastEnd(channel);
+  return out;
+}
+
+bool Files::Eof(int channel) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  return s.channel->AtEnd();
+}
+
+int64_t Files::Length(int channel) { return slot(channel).channel->Length(); }
+
+int64_t Files::QueueSize(int channel) { return slot(channel).channel->QueueSize(); }
+
+void Files::Print(int channel, std::string_view text) {
+  Slot& s = slot(channel);
+  if (s.mode == OpenMode::kInput) ThrowBadMode(channel, "is open for input");
+  s.channel->Write(text);
+  s.Written(text);
+}
+
+void Files::PrintLine(int channel, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Print(channel, line);
+}
+
+int Files::Column(int channel) const { return slot(channel).column; }
+
+void Files::Delete(std::string_view name) {
+  std::string plain = PlainName(name);
+  if (BadFileName(plain) || ParseDevice(TrimBlanks(name)).kind != DeviceName::kNone) {
+    throw DosError(kErrBadFileName, "Bad file name: \"" + std::string(name) + "\"");
+  }
+  std::string path = HostPath(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) ThrowErrno(errno, path, true);
+  if (S_ISDIR(st.st_mode)) {
+    throw DosError(kErrPathFileAccess, "Path/File access error: " + path + " is a directory");
+  }
+  if (::unlink(path.c_str()) != 0) ThrowErrno(errno, path, true);
+}
+
+bool Files::Exists(std::string_view name) const {
+  std::string plain = PlainName(name);
+  if (BadFileName(plain)) return false;
+  struct stat st;
+  return ::stat(HostPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Files::FirstMatch(std::string_view pattern) {
+  matches_.clear();
+  next_match_ = 0;
+  std::string plain = PlainName(pattern);
+  if (plain.empty()) return {};
+  size_t slash = plain.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : plain.substr(0, slash + 1);
+  std::string mask = slash == std::string::npos ? plain : plain.substr(slash + 1);
+  if (mask.empty()) mask = "*.*";
+  std::string host_dir = dir.empty() ? std::string(".") : HostPath(dir);
+
+  DIR* d = ::opendir(host_dir.c_str());
+  if (d == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    ThrowErrno(errno, host_dir);
+  }
+  int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n.empty() || n[0] == '.' || !WildcardMatch(mask, n)) continue;
+    struct stat st;
+    if (::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) matches_.emplace_back(n);
+  }
+  ::closedir(d);
+  std::sort(matches_.begin(), matches_.end(), NameBefore);
+  return NextMatch();
+}
+
+std::string Files::NextMatch() {
+  if (next_match_ >= matches_.size()) return {};
+  return matches_[next_match_++];
+}
+
+std::string Files::CurrentDirectory() const {
+  std::vector<char> buf(PATH_MAX);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return ".";  // the directory has gone
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+std::string Files::HostPath(std::string_view name) {
+  std::string plain = PlainName(name);
+  bool absolute = !plain.empty() && plain[0] == '/';
+  bool trailing = !plain.empty() && plain.back() == '/';
+
+  std::string result = absolute ? "/" : "";
+  bool looking = true;  // every directory so far exists
+  size_t pos = 0;
+  while (pos <= plain.size()) {
+    size_t end = plain.find('/', pos);
+    if (end == std::string::npos) end = plain.size();
+    std::string comp = plain.substr(pos, end - pos);
+    pos = end + 1;
+    if (comp.empty()) continue;
+    if (looking && comp != "." && comp != "..") {
+      std::string dir = result.empty() ? std::string(".") : result;
+      std::string exact = (result.empty() || result.back() == '/' ? result : result + "/") + comp;
+      if (!LstatOk(exact)) {
+        std::string found = FindFolded(dir, comp);
+        if (found.empty()) {
+          looking = false;
+        } else {
+          comp = found;
+        }
+      }
+    }
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += comp;
+  }
+  if (trailing && !result.empty() && result.back() != '/') result += '/';
+  return result.empty() ? std::string(".") : result;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (Glob(pattern, name)) return true;
+  if (name.find('.') != std::string_view::npos) return false;
+  // DOS: "X.*" and "X." also take a name without an extension that "X" takes.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
+    return Glob(pattern.substr(0, pattern.size() - 2), name);
+  }
+  if (!pattern.empty() && pattern.back() == '.') {
+    return Glob(pattern.substr(0, pattern.size() - 1), name);
+  }
+  return false;
+}
+
+}  // namespace platform

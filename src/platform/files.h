@@ -1,0 +1,148 @@
+#pragma once
+// DOS-style files and devices on small channel numbers (1-4 are used; up to
+// 15 are allowed).  Every failure throws DosError.
+//
+// Names are typed by users: "/" and "\" both separate directories; an
+// existing file whose name differs only in letter case is found; new files
+// get the name as typed.  "COM1".."COM4" (with an optional ":settings" tail)
+// and "LPT1"/"LPT2" (each with an optional trailing ":") open the ports
+// through the DeviceProvider, and "SCRN:" the screen.
+//
+// Host mapping of names (HostPath): blanks around a name are dropped; a
+// leading drive prefix such as "C:" is dropped too, since the host has one
+// file tree ("C:\DATA\X.R17" is "/DATA/X.R17", "C:X.R17" is "X.R17" in the
+// current directory); "*", "?" and any other ":" make a bad file name (64).
+//
+// Text input stops at a Ctrl-Z (0x1A) byte, as DOS text files end there;
+// files opened for random access read every byte.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class OpenMode { kInput, kOutput, kAppend, kRandom };
+
+constexpr int kMaxChannel = 15;
+
+// One open file or device.
+class Channel {
+ public:
+  virtual ~Channel() = default;
+  // Writes bytes as they stand (callers add "\r\n" for a line end).
+  virtual void Write(std::string_view bytes) = 0;
+  // Next byte, or -1 at the end (files) / when nothing is waiting (devices).
+  virtual int ReadByte() = 0;
+  // Next byte for line and value reads.  Files: as ReadByte.  A device may
+  // wait here for the byte to arrive (and throw 24 when it gives up); -1
+  // ends the read with what has arrived.
+  virtual int WaitByte() { return ReadByte(); }
+  // Pushes one byte back so the next ReadByte returns it.
+  virtual void Unread(uint8_t byte) = 0;
+  virtual bool AtEnd() = 0;
+  // Files: length in bytes.  Devices: bytes waiting in the receive queue.
+  virtual int64_t Length() = 0;
+  // Devices: size of the receive queue.  Files: length.
+  virtual int64_t QueueSize() { return Length(); }
+  virtual void Close() = 0;
+};
+
+// Serial and printer ports; later parts give the real devices.  Returning
+// nullptr means the device is unavailable (error 68).
+class DeviceProvider {
+ public:
+  virtual ~DeviceProvider() = default;
+  // port: 1-4; settings: the text after "COMn:" (such as "9600,N,8,1,RS,DS").
+  virtual std::unique_ptr<Channel> OpenSerial(int port, std::string_view settings) = 0;
+  // port: 1-2.
+  virtual std::unique_ptr<Channel> OpenPrinter(int port) = 0;
+  // "SCRN:", the screen as an output device.
+  virtual std::unique_ptr<Channel> OpenScreen() { return nullptr; }
+};
+
+class Files {
+ public:
+  Files();
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  void set_devices(DeviceProvider* devices) { devices_ = devices; }
+
+  // Input: the file must exist (53).  Output: created or truncated.  Append:
+  // created when missing.  Random: devices (and files opened for update).
+  void Open(int channel, std::string_view name, OpenMode mode);
+  bool IsOpen(int channel) const;
+  void Close(int channel);  // closing a channel that is not open does nothing
+  void CloseAll();
+
+  // Reads one line without its end (CR LF, LF or CR).  62 at the end.
+  // Reading from a channel opened for output: 54; a channel that is not
+  // open: 52 (so for every channel operation below).
+  std::string ReadLine(int channel);
+  // Reads one value: leading blanks skipped; ends at a comma or the line end
+  // (the separator is consumed); a value in double quotes may hold commas.
+  // 62 when nothing is left.  Files: line ends before the value are skipped
+  // too (a value never is an empty line).  Devices: an empty line is an
+  // empty value, and an LF after a CR is skipped.
+  std::string ReadValue(int channel);
+  // Reads the text of one number, as BASIC's INPUT# reads a numeric
+  // variable: leading blanks and line ends skipped; the number ends at a
+  // blank, a comma or the line end; blanks after it and then one comma or
+  // line end are consumed.  The caller converts the text.  62 when nothing
+  // is left.
+  std::string ReadNumberText(int channel);
+  // Reads up to n bytes (devices: what is waiting, at most n).  Files: 62
+  // when nothing is left.
+  std::string ReadBytes(int channel, int n);
+  // True when nothing more can be read.  Output channels: 54.
+  bool Eof(int channel);
+  int64_t Length(int channel);
+  int64_t QueueSize(int channel);
+
+  // Writes text; PrintLine adds CR LF.  The column (for 14-column zones) is
+  // kept per channel, 1-based.
+  void Print(int channel, std::string_view text);
+  void PrintLine(int channel, std::string_view text);
+  int Column(int channel) const;
+
+  // Deletes a file (53 when there is none).
+  void Delete(std::string_view name);
+  // True when the name (found case-insensitively) is an existing regular file.
+  bool Exists(std::string_view name) const;
+
+  // Directory listing: the first name matching a pattern with wildcards
+  // ("*.R17", "DATA\\H*.*"; matched case-insensitively), then the next on
+  // each call with no pattern, then "".  Names are returned without the
+  // directory, as stored on disk, in sorted order (letter case ignored,
+  // then exact).  Only regular files are listed; names starting with "."
+  // (hidden on the host) are not.  A directory that does not exist gives ""
+  // (no match); one that cannot be read throws.
+  std::string FirstMatch(std::string_view pattern);
+  std::string NextMatch();
+
+  // The current drive and directory as shown to the user: the host's
+  // current directory ("/home/ann/survey"); the host has no drive letters.
+  std::string CurrentDirectory() const;
+
+  // The host path a user's name refers to (separators converted, an existing
+  // entry found case-insensitively component by component).
+  static std::string HostPath(std::string_view name);
+
+ private:
+  struct Slot;
+  Slot& slot(int channel);
+  const Slot& slot(int channel) const;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  DeviceProvider* devices_ = nullptr;
+  std::vector<std::string> matches_;
+  size_t next_match_ = 0;
+};
+
+// Wildcard match as DOS does it, case-insensitively: "*" any run, "?" any one
+// character; "*.*" matches every name, also one without an extension.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// What every front end (window, terminal, headless driver) provides.  The
+// virtual PC calls it; nothing above the platform knows which one runs.
+#include <string>
+
+namespace platform {
+
+class VirtualPC;
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Feeds waiting input into the keyboard queue and shows the screen.  With
+  // block = true it returns only once at least one key has been queued.  The
+  // headless driver ends a scripted run here (throws ScriptEnded) when the
+  // script is used up and the program waits.
+  virtual void Pump(VirtualPC& pc, bool block) = 0;
+  // The program ends (End Program or the fatal message): final dumps.
+  virtual void Finish(VirtualPC& pc) { (void)pc; }
+};
+
+// The scripted run is over: unwinds the program to main().
+struct ScriptEnded {};
+
+// The program asks to end (End Program); unwinds to main().
+struct ProgramExit {
+  int status = 0;
+};
+
+// The program asks to be replaced by its companion (KORVEL <-> PIKOLAN).
+struct ProgramSwitch {
+  std::string program;  // file name of the companion, such as "pikolan"
+};
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/pc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace platform {
+
+VirtualPC::VirtualPC(Adapter adapter, std::unique_ptr<Clock> clock)
+    : screen_(adapter), clock_(clock ? std::move(clock) : std::make_unique<RealClock>()) {}
+
+VirtualPC::VirtualPC(Adapter adapter) : VirtualPC(adapter, std::make_unique<RealClock>()) {}
+
+// ---------------------------------------------------------------- keyboard
+
+void VirtualPC::Pump(bool block) {
+  if (frontend_) {
+    frontend_->Pump(*this, block);
+  } else if (block) {
+    // Nobody can type: a wait would never end.
+    throw ScriptEnded{};
+  }
+}
+
+std::string VirtualPC::PollKey() {
+  if (keyboard_.empty()) Pump(false);
+  Key key;
+  if (!keyboard_.Take(key)) return "";
+  return key.text();
+}
+
+std::string VirtualPC::WaitKey() {
+  Key key;
+  while (!keyboard_.Take(key)) Pump(true);
+  return key.text();
+}
+
+char VirtualPC::WaitChar() {
+  uint8_t ch = 0;
+  while (!keyboard_.TakeChar(ch)) Pump(true);
+  return static_cast<char>(ch);
+}
+
+std::string VirtualPC::InputLine(std::string_view prompt) {
+  screen_.Print(prompt);
+  const bool cursor_was_visible = screen_.cursor_visible();
+  screen_.SetCursorVisible(true);
+  std::string line;
+  for (;;) {
+    std::string key;
+    try {
+      key = WaitKey();
+    } catch (...) {
+      screen_.SetCursorVisible(cursor_was_visible);
+      throw;
+    }
+    if (key.size() != 1) continue;  // extended keys do nothing here
+    const auto ch = static_cast<uint8_t>(key[0]);
+    if (ch == static_cast<uint8_t>(kEnter)) break;
+    if (ch == static_cast<uint8_t>(kBackspace)) {
+      if (line.empty()) continue;
+      line.pop_back();
+      // The cell of the last character: under the cursor when a wrap is
+      // pending, else left of it (at the end of the row above after a wrap).
+      int row = screen_.cursor_row();
+      int col = screen_.cursor_col();
+      if (!screen_.wrap_pending()) {
+        if (col > 1) {
+          --col;
+        } else if (row > 1) {
+          --row;
+          col = kTextCols;
+        }
+      }
+      screen_.Locate(row, col);
+      screen_.Print(" ");
+      screen_.Locate(row, col);
+      continue;
+    }
+    if (ch < 0x20) continue;  // other control characters are not typed
+    line += static_cast<char>(ch);
+    screen_.Print(key);
+  }
+  screen_.NewLine();
+  screen_.SetCursorVisible(cursor_was_visible);
+  return line;
+}
+
+// ---------------------------------------------------------------- sound
+
+void VirtualPC::Beep() {
+  speaker_.Beep();
+  clock_->SoundPlayed(Duration(speaker_.log().back().notes));
+}
+
+void VirtualPC::Tone(double hz, double ticks) {
+  speaker_.Tone(hz, ticks);
+  clock_->SoundPlayed(Duration(speaker_.log().back().notes));
+}
+
+void VirtualPC::Play(std::string_view mml) {
+  speaker_.Play(mml);
+  clock_->SoundPlayed(Duration(speaker_.log().back().notes));
+}
+
+// ---------------------------------------------------------------- program end
+
+void VirtualPC::End(int status) { throw ProgramExit{status}; }
+
+void VirtualPC::SwitchTo(const std::string& program) { throw ProgramSwitch{program}; }
+
+std::string CompanionPath(const std::string& program) {
+  if (program.empty() || program.find('/') != std::string::npos) return "";
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  path = path.substr(0, slash + 1) + program;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return "";
+  return path;
+}
+
+void ExecProgram(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<std::string> argv_text = args;
+  if (argv_text.empty()) argv_text.push_back(path);
+  std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  // Only on failure; errno tells why.
+}
+
+}  // namespace platform
+

@@ -1,0 +1,45 @@
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+bool WritePng(const std::string& path, const PixelImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
+    return false;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  const int ok = png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr);
+  png_image_free(&png);
+  if (!ok) std::remove(path.c_str());
+  return ok != 0;
+}
+
+bool ReadPng(const std::string& path, PixelImage& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    png_image_free(&png);
+    return false;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  PixelImage result(static_cast<int>(png.width), static_cast<int>(png.height));
+  if (!png_image_finish_read(&png, nullptr, result.rgba.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return false;
+  }
+  png_image_free(&png);
+  image = std::move(result);
+  return true;
+}
+
+}  // namespace platform
