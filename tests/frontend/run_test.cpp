@@ -1,0 +1,261 @@
+#include "frontend/run.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/png.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::temp_directory_path() / "run-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the entry with the options; stderr is kept in err_.
+  int Run(std::vector<std::string> args, std::function<int(platform::VirtualPC&)> entry) {
+    args.insert(args.begin(), "test-program");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::testing::internal::CaptureStderr();
+    const int status =
+        RunProgram(static_cast<int>(args.size()), argv.data(), {"test-program", "no-such-companion", entry});
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  std::vector<std::string> DumpArgs() const {
+    return {"--screen-dump", (dir_ / "screen.txt").string(), "--attr-dump", (dir_ / "attr.txt").string(),
+            "--sound-log", (dir_ / "sound.txt").string()};
+  }
+  // Writes a key file (each under its own name) and returns its path.
+  std::string Keys(const std::string& script) {
+    const fs::path path = dir_ / ("keys" + std::to_string(++key_files_) + ".txt");
+    WriteAll(path, script);
+    return path.string();
+  }
+  std::string FirstRow() const {
+    const std::string dump = ReadAll(dir_ / "screen.txt");
+    return dump.substr(0, dump.find('\n'));
+  }
+
+  fs::path dir_;
+  std::string err_;
+  int key_files_ = 0;
+};
+
+// Prints a greeting, then echoes every key typed until Esc.
+int Echo(platform::VirtualPC& pc) {
+  pc.screen().Print("HELLO ");
+  pc.Tone(100, 1);
+  for (;;) {
+    const std::string key = pc.WaitKey();
+    if (key == "\x1b") return 5;
+    if (key.size() == 1) pc.screen().Print(key);
+  }
+}
+
+TEST_F(RunProgramTest, ScriptUsedUpAtAWaitWritesTheDumpsAndSucceeds) {
+  std::vector<std::string> args = {"--frontend", "headless", "--keys", Keys("ab\n<Lt>")};
+  for (const std::string& a : DumpArgs()) args.push_back(a);
+  EXPECT_EQ(Run(args, Echo), 0) << err_;
+  EXPECT_EQ(FirstRow(), "HELLO ab<" + std::string(71, ' '));
+  const std::string attr = ReadAll(dir_ / "attr.txt");
+  EXPECT_EQ(attr.size(), 25u * 161u);
+  EXPECT_EQ(attr.substr(0, 4), "0707");
+  EXPECT_EQ(ReadAll(dir_ / "sound.txt"), "tone 100 Hz 1 tick\n");
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(RunProgramTest, HowTheProgramEndsGivesTheStatus) {
+  struct Case {
+    const char* what;
+    std::function<int(platform::VirtualPC&)> entry;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"returns", Echo, 5},  // Esc in the script
+      {"ends", [](platform::VirtualPC& pc) -> int { pc.screen().Print("HELLO"); pc.End(3); }, 3},
+      {"ends well", [](platform::VirtualPC& pc) -> int { pc.screen().Print("HELLO"); pc.End(0); }, 0},
+      {"fails", [](platform::VirtualPC& pc) -> int {
+         pc.screen().Print("HELLO");
+         throw std::runtime_error("broken");
+       }, 1},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "screen.txt");
+    std::vector<std::string> args = {"--keys", Keys("<Esc>")};
+    for (const std::string& a : DumpArgs()) args.push_back(a);
+    EXPECT_EQ(Run(args, c.entry), c.status) << c.what << ": " << err_;
+    // The dumps are written however the program ends.
+    EXPECT_EQ(FirstRow().substr(0, 5), "HELLO") << c.what;
+  }
+  EXPECT_NE(err_.find("broken"), std::string::npos) << err_;
+}
+
+TEST_F(RunProgramTest, SwitchToAMissingCompanionFailsAfterWritingTheDumps) {
+  std::vector<std::string> args = {"--keys", Keys("")};
+  for (const std::string& a : DumpArgs()) args.push_back(a);
+  const int status = Run(args, [](platform::VirtualPC& pc) -> int {
+    pc.screen().Print("SWITCHING");
+    pc.SwitchTo("no-such-companion");
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err_.find("no-such-companion"), std::string::npos) << err_;
+  EXPECT_EQ(FirstRow().substr(0, 9), "SWITCHING");
+}
+
+TEST_F(RunProgramTest, BadCommandLinesAndScriptsStopBeforeTheProgramStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // in stderr
+  };
+  const fs::path missing = dir_ / "missing.txt";
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "--bogus"},
+      {{"--keys"}, "--keys"},
+      {{"--adapter", "hercules"}, "hercules"},
+      {{"--frontend", "curses"}, "curses"},
+      {{"stray"}, "stray"},
+      {{"--mute=yes"}, "--mute"},
+      {{"--keys", missing.string()}, missing.string()},
+      {{"--keys", Keys("ab<Foo>")}, "<Foo>"},
+      {{"--keys", Keys("a<b")}, "'<'"},
+      // Not in this build yet.
+      {{"--frontend", "sdl"}, "sdl"},
+      {{"--frontend", "term", "--keys", Keys("a")}, "term"},
+  };
+  for (const Case& c : cases) {
+    bool started = false;
+    EXPECT_EQ(Run(c.args, [&](platform::VirtualPC&) { started = true; return 0; }), 2) << c.message;
+    EXPECT_FALSE(started) << c.message;
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+  }
+}
+
+TEST_F(RunProgramTest, HelpShowsTheOptions) {
+  ::testing::internal::CaptureStdout();
+  bool started = false;
+  EXPECT_EQ(Run({"--help"}, [&](platform::VirtualPC&) { started = true; return 0; }), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(started);
+  for (const char* option : {"--frontend", "--keys", "--screen-dump", "--attr-dump", "--png", "--adapter",
+                             "--mute", "--sound-log"}) {
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(RunProgramTest, AdapterOptionSetsTheBestMode) {
+  struct Case {
+    const char* name;
+    int best;
+  };
+  for (const Case& c : {Case{"vga", 12}, Case{"ega", 9}, Case{"cga", 2}, Case{"none", 0}}) {
+    int seen = -1;
+    EXPECT_EQ(Run({"--frontend", "headless", "--adapter", c.name},
+                  [&](platform::VirtualPC& pc) {
+                    seen = platform::BestMode(pc.screen().adapter());
+                    return 0;
+                  }),
+              0);
+    EXPECT_EQ(seen, c.best) << c.name;
+  }
+}
+
+TEST_F(RunProgramTest, PictureShowsTheScreenAtTheEnd) {
+  struct Case {
+    int mode;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{0, 640, 400}, Case{12, 640, 480}, Case{9, 640, 350}}) {
+    const fs::path png = dir_ / ("screen" + std::to_string(c.mode) + ".png");
+    EXPECT_EQ(Run({"--frontend", "headless", "--png", png.string()},
+                  [&](platform::VirtualPC& pc) {
+                    pc.screen().SetMode(c.mode);
+                    pc.screen().PSet(10, 10, 14);
+                    pc.WaitKey();
+                    return 0;
+                  }),
+              0)
+        << err_;
+    platform::PixelImage image;
+    ASSERT_TRUE(platform::ReadPng(png.string(), image)) << c.mode;
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.rgb(10, 10), c.mode == 0 ? platform::PaletteRgb(0) : platform::PaletteRgb(14));
+  }
+}
+
+TEST_F(RunProgramTest, DumpThatCannotBeWrittenFailsTheRun) {
+  const std::string path = (dir_ / "no-such-dir" / "screen.txt").string();
+  EXPECT_EQ(Run({"--frontend", "headless", "--screen-dump", path}, Echo), 1);
+  EXPECT_NE(err_.find(path), std::string::npos) << err_;
+}
+
+TEST(CompanionArgs, CarryTheRunOn) {
+  RunOptions o = ParseRunOptions({"--adapter", "ega", "--screen-dump", "s.txt", "--attr-dump=/abs/a.txt",
+                                  "--png", "p.png", "--sound-log", "snd.txt", "--mute"});
+  o.sound_log_append = true;
+  const std::string cwd = fs::current_path().string();
+  const std::vector<std::string> expected = {
+      "--frontend", "headless", "--adapter", "ega", "--keys", "/dev/fd/7",
+      "--screen-dump", cwd + "/s.txt", "--attr-dump", "/abs/a.txt", "--png", cwd + "/p.png",
+      "--sound-log-append", cwd + "/snd.txt", "--mute"};
+  EXPECT_EQ(CompanionArgs(o, FrontendKind::kHeadless, "/dev/fd/7"), expected);
+  // What the companion reads back is the same run.
+  const RunOptions back = ParseRunOptions(expected);
+  EXPECT_EQ(back.frontend, FrontendKind::kHeadless);
+  EXPECT_EQ(back.adapter, platform::Adapter::kEga);
+  EXPECT_EQ(back.screen_dump, o.screen_dump);
+  EXPECT_EQ(back.sound_log, o.sound_log);
+  EXPECT_TRUE(back.sound_log_append);
+  EXPECT_TRUE(back.mute);
+}
+
+TEST(CompanionArgs, DefaultFrontendIsTheScriptedOneWithAKeyFile) {
+  EXPECT_EQ(DefaultFrontend(ParseRunOptions({"--keys", "k.txt"})), FrontendKind::kHeadless);
+  EXPECT_NE(DefaultFrontend(ParseRunOptions({})), FrontendKind::kHeadless);
+}
+
+TEST(InheritedScriptFile, HoldsTheScriptAndSurvivesExec) {
+  const std::string script = "<Enter>ä<Lt>" + std::string(100000, 'x');
+  const std::string name = MakeInheritedScriptFile(script);
+  ASSERT_EQ(name.rfind("/dev/fd/", 0), 0u) << name;
+  const int fd = std::stoi(name.substr(8));
+  EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(ReadAll(name), script);
+  close(fd);
+}
+
+}  // namespace
+}  // namespace frontend
