@@ -1,0 +1,333 @@
+// Numbers as text: the number text of single-precision values, Val, the
+// "###.#" pattern fields, print zones and FormatFixed.
+#include "ui/numtext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace ui {
+namespace {
+
+constexpr int kSignificant = 7;  // digits of a single-precision number text
+
+// A positive finite float rounded to seven significant digits:
+// value = d.dddddd x 10^exponent, digits holding all seven digits.
+struct Scientific {
+  std::string digits;  // exactly 7 digits, the first one non-zero
+  int exponent = 0;
+};
+
+Scientific ToScientific(float magnitude) {
+  char buf[64];
+  // Rounds the float's exact value to 7 significant digits ("1.234568e+07").
+  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                           kSignificant - 1);
+  std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+  Scientific sci;
+  sci.digits.push_back(text[0]);
+  size_t e = text.find('e');
+  if (text.size() > 1 && text[1] == '.') sci.digits.append(text.substr(2, e - 2));
+  int exp = 0;
+  std::string_view exp_text = text.substr(e + 1);
+  if (!exp_text.empty() && exp_text[0] == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
+  sci.exponent = exp;
+  return sci;
+}
+
+std::string ExponentDigits(int exponent) {
+  int a = exponent < 0 ? -exponent : exponent;
+  std::string out = exponent < 0 ? "-" : "+";
+  if (a < 10) out.push_back('0');
+  out += std::to_string(a);
+  return out;
+}
+
+// "d.dddddd" trimmed of trailing zeros (and of the point when nothing is
+// left after it), then "E", sign and two exponent digits.
+std::string ExponentForm(const std::string& digits, int exponent) {
+  std::string out(1, digits[0]);
+  if (digits.size() > 1) {
+    out.push_back('.');
+    out.append(digits, 1, std::string::npos);
+  }
+  out.push_back('E');
+  out += ExponentDigits(exponent);
+  return out;
+}
+
+std::string TrimZeros(std::string digits) {
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+// Magnitude text of a positive finite float, without sign or blank.
+std::string MagnitudeText(float magnitude) {
+  Scientific sci = ToScientific(magnitude);
+  std::string digits = TrimZeros(sci.digits);
+  const int n = static_cast<int>(digits.size());
+  const int x = sci.exponent;
+  if (x >= 0 && x < kSignificant) {
+    // x + 1 digits before the point.
+    std::string out;
+    if (n <= x + 1) {
+      out = digits + std::string(static_cast<size_t>(x + 1 - n), '0');
+    } else {
+      out = digits.substr(0, static_cast<size_t>(x + 1)) + "." +
+            digits.substr(static_cast<size_t>(x + 1));
+    }
+    return out;
+  }
+  if (x < 0 && (-x - 1) + n <= kSignificant) {
+    return "." + std::string(static_cast<size_t>(-x - 1), '0') + digits;
+  }
+  return ExponentForm(digits, x);
+}
+
+std::string NonFiniteText(float value) {
+  if (std::isnan(value)) return " NAN";
+  return value < 0 ? "-INF" : " INF";
+}
+
+// Rounds the magnitude of value to the decimals, halves away from zero, and
+// gives the digits with a "0" before the point for magnitudes below 1
+// ("0.50", "123.5", "7").
+std::string RoundedFixed(double magnitude, int decimals) {
+  // Exact enough: 25 digits beyond the ones kept decide the rounding.
+  const int precision = decimals + 25;
+  std::string buf(static_cast<size_t>(std::numeric_limits<double>::max_exponent10 + 40 + precision),
+                  '\0');
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+                           std::chars_format::fixed, precision);
+  buf.resize(static_cast<size_t>(res.ptr - buf.data()));
+  size_t point = buf.find('.');
+  std::string int_part = buf.substr(0, point);
+  std::string frac = point == std::string::npos ? std::string() : buf.substr(point + 1);
+  frac.resize(static_cast<size_t>(precision), '0');
+  std::string kept = int_part + frac.substr(0, static_cast<size_t>(decimals));
+  if (frac[static_cast<size_t>(decimals)] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[static_cast<size_t>(i)] == '9') {
+      kept[static_cast<size_t>(i)] = '0';
+      --i;
+    }
+    if (i < 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[static_cast<size_t>(i)];
+    }
+  }
+  const size_t int_len = kept.size() - static_cast<size_t>(decimals);
+  std::string out = kept.substr(0, int_len);
+  if (decimals > 0) out += "." + kept.substr(int_len);
+  return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string NumText(float value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (value == 0.0f) return " 0";
+  if (value < 0.0f) return "-" + MagnitudeText(-value);
+  return " " + MagnitudeText(value);
+}
+
+std::string NumText(int32_t value) {
+  if (value < 0) return std::to_string(value);
+  return " " + std::to_string(value);
+}
+
+std::string NumPrint(float value) { return NumText(value) + " "; }
+std::string NumPrint(int32_t value) { return NumText(value) + " "; }
+
+double Val(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string num;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') num.push_back('-');
+    ++i;
+  }
+  bool any_digit = false;
+  while (i < text.size() && IsDigit(text[i])) {
+    num.push_back(text[i++]);
+    any_digit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    num.push_back(text[i++]);
+    while (i < text.size() && IsDigit(text[i])) {
+      num.push_back(text[i++]);
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return 0.0;
+  int exponent_sign = 1;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    std::string exp = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      if (text[j] == '-') {
+        exp.push_back('-');
+        exponent_sign = -1;
+      }
+      ++j;
+    }
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) exp.push_back(text[j++]);
+      num += exp;
+    }
+  }
+  double value = 0.0;
+  auto res = std::from_chars(num.data(), num.data() + num.size(), value);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large gives an infinity of the number's sign, too small 0.
+    const bool negative = num[0] == '-';
+    if (exponent_sign < 0) return negative ? -0.0 : 0.0;
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  return value;
+}
+
+std::string FormatPattern(std::string_view pattern, double value) {
+  const size_t width = pattern.size();
+  const size_t point = pattern.find('.');
+  int decimals = 0;
+  if (point != std::string_view::npos) {
+    decimals = static_cast<int>(std::count(pattern.begin() + static_cast<long>(point) + 1,
+                                           pattern.end(), '#'));
+  }
+  if (!std::isfinite(value)) {
+    return "%" + std::string(std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF"));
+  }
+  std::string body = RoundedFixed(std::fabs(value), decimals);
+  // A value that rounds to zero is written without a sign.
+  const bool zero = body.find_first_not_of("0.") == std::string::npos;
+  const std::string sign = (value < 0 && !zero) ? "-" : "";
+  std::string text = sign + body;
+  if (text.size() > width && body.size() > 1 && body[0] == '0' && body[1] == '.') {
+    // No room for the "0" before the point: it is left out (".50").
+    text = sign + body.substr(1);
+  }
+  if (text.size() > width) return "%" + sign + body;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string ZonePadding(int column) {
+  // Zones start at 1, 15, 29, ...  A text already at the start of a zone
+  // moves on to the next one, as a comma does.  There is no wrap after the
+  // zone at 71: in a file the zones simply go on (85, 99, ...); on the screen
+  // the line end is the caller's business.
+  constexpr int kZone = 14;
+  if (column < 1) column = 1;
+  const int next = ((column - 1) / kZone + 1) * kZone + 1;
+  return std::string(static_cast<size_t>(next - column), ' ');
+}
+
+std::string FormatFixed(float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  const size_t w = static_cast<size_t>(width);
+
+  // 1. Rounding with write-back (KORVEL only).  t - floor(t) > 0.5 decides,
+  // so a negative value moves up: t = -1234.4 becomes -1233.9.  Deliberate:
+  // the data files written by KORVEL carry exactly these values.
+  if (variant == Variant::kKorvel && decimals > 0) {
+    float scale = 1.0f;
+    for (int i = 0; i < decimals; ++i) scale *= 10.0f;
+    const float t = value * scale;
+    if (t - std::floor(t) > 0.5f) value = (t + 0.5f) / scale;
+  }
+
+  // 2. The number text without its leading blank.  An exponent form is taken
+  // with all seven mantissa digits, so that step 3 finds the six after the
+  // point it expects even when the mantissa has trailing zeros (1E-08).
+  std::string s;
+  if (std::isfinite(value) && value != 0.0f && NumText(value).find('E') != std::string::npos) {
+    Scientific sci = ToScientific(std::fabs(value));
+    s = (value < 0 ? "-" : "") + ExponentForm(sci.digits, sci.exponent);
+  } else {
+    s = NumText(value);
+    if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+  }
+  const size_t len = s.size();
+
+  // 3. The exponent form written out in fixed-point digits.
+  if (len > 9 && s[len - 4] == 'E') {
+    const std::string sign = s[0] == '-' ? "-" : "";
+    const int e = (s[len - 2] - '0') * 10 + (s[len - 1] - '0');
+    const char d1 = s[sign.size()];
+    const std::string m6 = s.substr(sign.size() + 2, 6);
+    if (s[len - 3] != '-') {
+      if (e <= 6) {
+        s = sign + d1 + m6.substr(0, static_cast<size_t>(e)) + "." +
+            m6.substr(static_cast<size_t>(e));
+      } else {
+        // Magnitudes of 1E7 and more (the routine as written has no result for
+        // them).  The seven significant digits followed by zeros, the
+        // number's whole part; when that is wider than the field, the exponent
+        // form with as many mantissa digits as fit (rounded), and when not even
+        // "dE+XX" fits, the field is filled with "*".  Never wider than width.
+        std::string whole = sign + d1 + m6 + std::string(static_cast<size_t>(e - 6), '0');
+        if (whole.size() > w) {
+          const float magnitude = std::fabs(value);
+          std::string fitted;
+          for (int digits = kSignificant; digits >= 1; --digits) {
+            char buf[64];
+            auto res = std::to_chars(buf, buf + sizeof buf, magnitude,
+                                     std::chars_format::scientific, digits - 1);
+            std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+            size_t epos = text.find('e');
+            std::string mant(text.substr(0, epos));
+            int x = 0;
+            std::string_view xt = text.substr(epos + 1);
+            if (!xt.empty() && xt[0] == '+') xt.remove_prefix(1);
+            std::from_chars(xt.data(), xt.data() + xt.size(), x);
+            std::string candidate = sign + mant + "E" + ExponentDigits(x);
+            if (candidate.size() <= w) {
+              fitted = candidate;
+              break;
+            }
+          }
+          if (fitted.empty()) return std::string(w, '*');
+          return std::string(w - fitted.size(), ' ') + fitted;
+        }
+        s = whole;
+      }
+    } else {
+      s = sign + "." + std::string(static_cast<size_t>(std::max(e - 1, 0)), '0') + d1 + m6;
+    }
+    if (s.size() > w) s.resize(w);
+  }
+
+  // 4. Exactly `decimals` digits after the point.  As written, p and k are
+  // counted against the length of step 2.
+  if (decimals > 0) {
+    const size_t d = static_cast<size_t>(decimals);
+    const size_t search = std::min(len, s.size());
+    size_t p = 0;
+    for (size_t i = 0; i < search; ++i) {
+      if (s[i] == '.') p = i + 1;
+    }
+    if (p == 0) {
+      s += "." + std::string(d, '0');
+    } else {
+      const size_t k = len - p;
+      if (k < d) {
+        s += std::string(d - k, '0');
+      } else if (k > d) {
+        s.resize(std::min(s.size(), p + d));
+      }
+    }
+  }
+
+  // 5. Cut to the width, or right-aligned in it.
+  if (s.size() > w) s.resize(w);
+  return std::string(w - s.size(), ' ') + s;
+}
+
+}  // namespace ui

@@ -1,0 +1,54 @@
+#pragma once
+// Numbers as text, the ground every screen and file writer stands on.
+//
+// Number text: a whole number is its digits; a real has at most 7
+// significant digits, no trailing zeros and no leading zero before the point
+// (".5"); large and small magnitudes use the exponent form ("1.234568E+07",
+// "1.23456E-03").  The fixed form is used whenever it needs at most 7 digits
+// (leading zeros after the point counted), else the exponent form.  A
+// non-negative value gets a leading blank, a negative one "-".
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// Number text without the trailing blank (as used inside texts).
+std::string NumText(float value);
+std::string NumText(int32_t value);
+// Number text with the trailing blank (as printed to a screen, file or port).
+std::string NumPrint(float value);
+std::string NumPrint(int32_t value);
+
+// Text to number: leading blanks skipped, reading stops at the first
+// character that cannot continue a number ("E" or "D" starts an exponent);
+// empty or non-numeric gives 0; too large gives an infinity, too small 0.
+double Val(std::string_view text);
+
+// Formatted field by a pattern such as "###.#" or "#######.###": rounded to
+// the pattern's decimals (halves away from zero), right-aligned in the
+// pattern's width; a number that does not fit is written whole, preceded by
+// "%"; magnitudes below 1 get a "0" before the point when there is room for
+// it ("#.##" gives "0.50", ".##" gives ".50").  A value that rounds to zero
+// has no sign.
+std::string FormatPattern(std::string_view pattern, double value);
+
+// Blanks that move a text from the 1-based column to the start of the next
+// 14-column print zone (columns 1, 15, 29, 43, 57, 71), as a comma in a print
+// list does; from the start of a zone it moves to the next one.  There is no
+// wrap after column 71 (for files the zones go on: 85, 99, ...).
+std::string ZonePadding(int column);
+
+enum class Variant { kKorvel, kPikolan };
+
+// FormatFixed(value, width, decimals): fixed-decimal field in single
+// precision.  In KORVEL the value may be rounded and written back (123.4567
+// becomes 123.4572); PIKOLAN's copy has no such step.  The result is always
+// exactly `width` characters (none for a width below 1).  Magnitudes of 1E7
+// and more give their whole part (7 significant digits, then zeros) with the
+// decimals, cut to the width; when the whole part alone is wider than the
+// field, the most precise exponent form that fits ("1.5000E+10"), and when
+// not even "dE+XX" fits, the field filled with "*".
+std::string FormatFixed(float& value, int width, int decimals, Variant variant = Variant::kKorvel);
+
+}  // namespace ui
