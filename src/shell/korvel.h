@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/pc.h"
+
+namespace shell {
+
+// Runs KORVEL on the PC from start-up to its end.  Returns the exit status
+// (End Program, the fatal graphics message); switching to the companion
+// throws platform::ProgramSwitch.
+int RunKorvel(platform::VirtualPC& pc);
+
+struct Korvel;
+// The same for a program state made by the caller (tests fill its store).
+int RunKorvel(Korvel& k);
+
+}  // namespace shell
