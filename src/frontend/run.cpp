@@ -1,4 +1,5 @@
 #include "frontend/run.h"
+#include "frontend/frontends.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -91,17 +92,30 @@ class Run {
   const RunOptions& options_;
   FrontendKind kind_;
   std::unique_ptr<platform::VirtualPC> pc_;
-  std::unique_ptr<HeadlessFrontend> frontend_;
+  std::unique_ptr<ScriptedFrontend> frontend_;
   SoundRecorder sounds_;
   bool sound_log_written_ = false;
 };
 
 int Run::Execute(std::vector<platform::Key> script) {
-  // Only the scripted front end exists so far; the window and terminal
-  // front ends will be made here, each feeding the script first.
-  frontend_ = std::make_unique<HeadlessFrontend>(std::move(script));
-  pc_ = std::make_unique<platform::VirtualPC>(options_.adapter, std::make_unique<platform::VirtualClock>());
+  std::unique_ptr<platform::Clock> clock;
+  if (kind_ == FrontendKind::kHeadless) {
+    frontend_ = std::make_unique<HeadlessFrontend>(std::move(script));
+    clock = std::make_unique<platform::VirtualClock>();
+  } else {
+    std::string error;
+    FrontendSetup setup{options_, info_.name, std::move(script)};
+    frontend_ = kind_ == FrontendKind::kWindow ? MakeWindowFrontend(std::move(setup), error)
+                                               : MakeTerminalFrontend(std::move(setup), error);
+    if (!frontend_) {
+      std::cerr << Prefix() << error << '\n';
+      return 2;
+    }
+    clock = std::make_unique<platform::RealClock>();
+  }
+  pc_ = std::make_unique<platform::VirtualPC>(options_.adapter, std::move(clock));
   pc_->set_frontend(frontend_.get());
+  sounds_ = SoundRecorder(options_.mute ? nullptr : frontend_->sound());
   pc_->speaker().set_sink(&sounds_);
 
   try {
@@ -112,6 +126,9 @@ int Run::Execute(std::vector<platform::Key> script) {
     return Finish(exit.status);
   } catch (const platform::ProgramSwitch& request) {
     return HandOver(request);
+  } catch (const platform::CloseRequested&) {
+    // A program that does not end by itself on a closed window just stops.
+    return Finish(0);
   } catch (const std::exception& e) {
     std::cerr << Prefix() << "stopped by an unexpected error: " << e.what() << '\n';
     Finish(1);
@@ -181,6 +198,10 @@ int Run::HandOver(const platform::ProgramSwitch& request) {
   }
   std::vector<std::string> args = CompanionArgs(next, kind_, keys_file);
   args.insert(args.begin(), path);
+  // A window closes and a terminal is given back before the companion
+  // takes over.
+  pc_->set_frontend(nullptr);
+  frontend_.reset();
   std::cout.flush();
   std::cerr.flush();
   platform::ExecProgram(path, args);
@@ -340,11 +361,6 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
     return 0;
   }
   const FrontendKind kind = options.frontend.value_or(DefaultFrontend(options));
-  if (kind != FrontendKind::kHeadless) {
-    std::cerr << name << ": the " << (kind == FrontendKind::kWindow ? "window (sdl)" : "terminal (term)")
-              << " front end is not available in this build; use --frontend headless --keys FILE\n";
-    return 2;
-  }
 
   std::vector<platform::Key> script;
   if (!options.keys_file.empty()) {

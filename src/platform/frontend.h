@@ -6,6 +6,7 @@
 namespace platform {
 
 class VirtualPC;
+class SoundSink;
 
 class Frontend {
  public:
@@ -17,6 +18,8 @@ class Frontend {
   virtual void Pump(VirtualPC& pc, bool block) = 0;
   // The program ends (End Program or the fatal message): final dumps.
   virtual void Finish(VirtualPC& pc) { (void)pc; }
+  // Where the speaker's sounds are played (nullptr: silent).
+  virtual SoundSink* sound() { return nullptr; }
 };
 
 // The scripted run is over: unwinds the program to main().
@@ -26,6 +29,10 @@ struct ScriptEnded {};
 struct ProgramExit {
   int status = 0;
 };
+
+// The person closed the window (after confirming, when the program said its
+// data would be lost); the program ends as its own End Program does.
+struct CloseRequested {};
 
 // The program asks to be replaced by its companion (KORVEL <-> PIKOLAN).
 struct ProgramSwitch {

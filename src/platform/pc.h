@@ -1,6 +1,7 @@
 #pragma once
 // The virtual PC the programs run on: screen, keyboard, speaker, clock,
 // files and ports.  Front ends look at it and feed it keys.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class VirtualPC {
   Files& files() { return files_; }
 
   void set_frontend(Frontend* frontend) { frontend_ = frontend; }
+
+  // The program tells front ends whether closing the window now would lose
+  // data (KORVEL: profile lines are loaded), so that they ask first.
+  void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
+  bool close_loses_data() const { return close_guard_ && close_guard_(); }
   Frontend* frontend() const { return frontend_; }
 
   // ---- keyboard primitives
@@ -71,6 +77,7 @@ class VirtualPC {
   std::unique_ptr<Clock> clock_;
   Files files_;
   Frontend* frontend_ = nullptr;
+  std::function<bool()> close_guard_;
 };
 
 // The companion program's executable, looked up beside the running

@@ -150,9 +150,6 @@ TEST_F(RunProgramTest, BadCommandLinesAndScriptsStopBeforeTheProgramStarts) {
       {{"--keys", missing.string()}, missing.string()},
       {{"--keys", Keys("ab<Foo>")}, "<Foo>"},
       {{"--keys", Keys("a<b")}, "'<'"},
-      // Not in this build yet.
-      {{"--frontend", "sdl"}, "sdl"},
-      {{"--frontend", "term", "--keys", Keys("a")}, "term"},
   };
   for (const Case& c : cases) {
     bool started = false;

@@ -8,7 +8,7 @@
 
 namespace frontend {
 
-class HeadlessFrontend : public platform::Frontend {
+class HeadlessFrontend : public ScriptedFrontend {
  public:
   // How far a virtual clock moves each time the program polls the keyboard
   // without waiting, so that loops which poll until a time has passed end.
@@ -20,7 +20,7 @@ class HeadlessFrontend : public platform::Frontend {
   // with the script used up throws platform::ScriptEnded.
   void Pump(platform::VirtualPC& pc, bool block) override;
 
-  const ScriptFeeder& feeder() const { return feeder_; }
+  const ScriptFeeder& feeder() const override { return feeder_; }
 
  private:
   ScriptFeeder feeder_;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/frontend.h"
 #include "platform/keyboard.h"
 
 namespace frontend {
@@ -67,6 +68,12 @@ class ScriptFeeder {
  private:
   std::vector<platform::Key> keys_;
   std::size_t next_ = 0;
+};
+
+// A front end that types a script ahead of its other input.
+class ScriptedFrontend : public platform::Frontend {
+ public:
+  virtual const ScriptFeeder& feeder() const = 0;
 };
 
 }  // namespace frontend
