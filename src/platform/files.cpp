@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "platform/errors.h"
@@ -171,6 +172,28 @@ class FileChannel : public Channel {
     if (text_ && b == kCtrlZ) return -1;
     ++rpos_;
     return b;
+  }
+
+  int TakeLine(std::string& out) override {
+    for (;;) {
+      if (rpos_ == rlen_ && !Fill()) return -1;
+      const char* start = rbuf_.data() + rpos_;
+      const size_t avail = rlen_ - rpos_;
+      // The first CR, LF or (text) Ctrl-Z: the LF is searched in the whole
+      // buffer, the other two only before it.
+      const char* stop = static_cast<const char*>(std::memchr(start, '\n', avail));
+      size_t n = stop ? static_cast<size_t>(stop - start) : avail;
+      if (const void* cr = std::memchr(start, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - start);
+      if (text_) {
+        if (const void* z = std::memchr(start, kCtrlZ, n)) n = static_cast<size_t>(static_cast<const char*>(z) - start);
+      }
+      out.append(start, n);
+      rpos_ += n;
+      if (n < avail) {
+        const int b = static_cast<unsigned char>(start[n]);
+        return (text_ && b == kCtrlZ) ? -1 : b;
+      }
+    }
   }
 
   void Unread(uint8_t byte) override {
@@ -434,17 +457,29 @@ namespace {
 }  // namespace
 
 std::string Files::ReadLine(int channel) {
+  std::string line;
+  ReadLine(channel, line);
+  return line;
+}
+
+void Files::ReadLine(int channel, std::string& line) {
   Slot& s = slot(channel);
+  line.clear();
+  if (!s.device) {
+    if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+    if (s.channel->AtEnd()) ThrowPastEnd(channel);
+    int b = s.channel->TakeLine(line);
+    if (b >= 0) { s.channel->ReadByte(); s.EndLine(b); }
+    return;
+  }
   if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
   int b = s.First();
   if (b < 0) ThrowPastEnd(channel);
-  std::string line;
   while (b >= 0 && !IsLineEnd(b)) {
     line.push_back(static_cast<char>(b));
     b = s.channel->WaitByte();
   }
   s.EndLine(b);
-  return line;
 }
 
 std::string Files::ReadValue(int channel) {

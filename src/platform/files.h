@@ -41,6 +41,17 @@ class Channel {
   virtual int WaitByte() { return ReadByte(); }
   // Pushes one byte back so the next ReadByte returns it.
   virtual void Unread(uint8_t byte) = 0;
+  // Appends the bytes up to (not including) the next CR, LF or end of the
+  // data; returns the byte that stopped it (-1 at the end) without taking
+  // it.  Files do it a buffer at a time.
+  virtual int TakeLine(std::string& out) {
+    for (;;) {
+      int b = WaitByte();
+      if (b < 0) return -1;
+      if (b == '\r' || b == '\n') { Unread(static_cast<uint8_t>(b)); return b; }
+      out.push_back(static_cast<char>(b));
+    }
+  }
   virtual bool AtEnd() = 0;
   // Files: length in bytes.  Devices: bytes waiting in the receive queue.
   virtual int64_t Length() = 0;
@@ -82,6 +93,8 @@ class Files {
   // Reading from a channel opened for output: 54; a channel that is not
   // open: 52 (so for every channel operation below).
   std::string ReadLine(int channel);
+  // The same into a caller's string (its capacity is kept).
+  void ReadLine(int channel, std::string& line);
   // Reads one value: leading blanks skipped; ends at a comma or the line end
   // (the separator is consumed); a value in double quotes may hold commas.
   // 62 when nothing is left.  Files: line ends before the value are skipped

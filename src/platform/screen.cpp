@@ -337,6 +337,16 @@ void Screen::Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16
   ++generation_;
 }
 
+template <typename Fn>
+void Screen::ForEachCellInside(int xa, int ya, int xb, int yb, Fn fn) const {
+  const int first_col = std::max(1, (xa + 7) / 8 + 1);
+  const int last_col = std::min(kTextCols, (xb + 1) / 8);
+  const int first_row = std::max(1, (ya + 7) / 8 + 1);
+  const int last_row = std::min(text_rows(), (yb + 1) / 8);
+  for (int row = first_row; row <= last_row; ++row)
+    for (int col = first_col; col <= last_col; ++col) fn(row, col);
+}
+
 PixelBlock Screen::Get(int x1, int y1, int x2, int y2) const {
   PixelBlock block;
   if (!graphics()) return block;
@@ -347,8 +357,14 @@ PixelBlock Screen::Get(int x1, int y1, int x2, int y2) const {
   block.pixels.reserve(static_cast<size_t>(block.width) * block.height);
   for (int y = ya; y <= yb; ++y)
     for (int x = xa; x <= xb; ++x) block.pixels.push_back(static_cast<uint8_t>(std::max(Point(x, y), 0)));
+  block.from_x = xa;
+  block.from_y = ya;
+  ForEachCellInside(xa, ya, xb, yb, [&](int row, int col) {
+    block.text.push_back({row, col, gtext_[static_cast<size_t>(row - 1) * kTextCols + col - 1]});
+  });
   return block;
 }
+
 
 void Screen::Put(int x, int y, const PixelBlock& block, PutMode how) {
   if (!graphics()) return;
@@ -366,6 +382,22 @@ void Screen::Put(int x, int y, const PixelBlock& block, PutMode how) {
       uint8_t& dst = fb_[static_cast<size_t>(py) * w + px];
       const uint8_t src = block.pixels[i] & mask;
       dst = how == PutMode::kXor ? static_cast<uint8_t>(dst ^ src) : src;
+    }
+  }
+  if (how == PutMode::kPset && x >= 0 && y >= 0) {
+    // The cells the block covers show what it held: its own characters when
+    // it goes back cell for cell, else nothing.
+    const int dx = x - block.from_x, dy = y - block.from_y;
+    const bool aligned = dx % 8 == 0 && dy % 8 == 0;
+    ForEachCellInside(x, y, x + block.width - 1, y + block.height - 1, [&](int row, int col) {
+      gtext_[static_cast<size_t>(row - 1) * kTextCols + col - 1] = kBlankGraphics;
+    });
+    if (aligned) {
+      for (const auto& t : block.text) {
+        const int row = t.row + dy / 8, col = t.col + dx / 8;
+        if (row >= 1 && row <= text_rows() && col >= 1 && col <= kTextCols)
+          gtext_[static_cast<size_t>(row - 1) * kTextCols + col - 1] = t.cell;
+      }
     }
   }
   ++generation_;

@@ -38,6 +38,16 @@ struct PixelBlock {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;  // colour indices, row by row
+  // Where the block was taken from, and the characters of the text cells
+  // that lay wholly inside it (cell row, cell column, from 1), so that
+  // putting it back also brings back the text the screen shows there.
+  int from_x = 0;
+  int from_y = 0;
+  struct TextCell {
+    int row, col;
+    Cell cell;
+  };
+  std::vector<TextCell> text;
 };
 
 class Screen {
@@ -143,6 +153,9 @@ class Screen {
   void PutChar(uint8_t ch);
   void ScrollUp();
   void DrawGlyph(int row, int col, uint8_t ch);
+  // Calls fn(row, col) for every text cell lying wholly inside the pixels.
+  template <typename Fn>
+  void ForEachCellInside(int xa, int ya, int xb, int yb, Fn fn) const;
   Cursor& cursor();
   const Cursor& cursor() const;
 

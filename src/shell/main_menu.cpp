@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "shell/config.h"
+#include "shell/load_dialog.h"
 #include "shell/setup_screens.h"
 
 namespace shell {
@@ -185,6 +186,11 @@ int MainMenu(Korvel& k) {
       }
       if (key != std::string(1, platform::kEnter)) continue;
       switch (k.MenuSel) {
+        case kEnterDataFiles:
+          EnterDataFilesMenu(k);
+          WriteStatusValues(k);
+          HighlightFirstItem(k);
+          break;
         case kPlotData:
           k.ResumeFlag = 0;
           redraw = true;

@@ -253,6 +253,32 @@ TEST(ScreenGraphics, GetAndPutCopyAndXorRestores) {
   EXPECT_EQ(s.Point(639, 479), 14);
 }
 
+TEST(ScreenGraphics, PutBringsBackTheTextOfTheCellsItCovers) {
+  Screen s;
+  ASSERT_TRUE(s.SetMode(12));
+  s.Locate(2, 3);
+  s.Print("PLOT");
+  // A window saves the area (cells 3..6 of rows 1..3 lie wholly inside),
+  // writes over it, and puts it back.
+  const PixelBlock saved = s.Get(12, 0, 47, 23);
+  s.Locate(2, 2);
+  s.Print("WINDOW");
+  s.Put(12, 0, saved, PutMode::kPset);
+  auto text = [&](int row, int col) { return s.graphics_text()[(row - 1) * 80 + col - 1].ch; };
+  EXPECT_EQ(text(2, 3), 'P');
+  EXPECT_EQ(text(2, 6), 'T');
+  // Column 2 is only partly inside the block: the window's text stays.
+  EXPECT_EQ(text(2, 2), 'W');
+  // Put elsewhere, off the cell grid: the covered cells show nothing.
+  s.Locate(27, 14);
+  s.Print("ZZZZ");
+  s.Put(103, 203, saved, PutMode::kPset);
+  EXPECT_EQ(text(27, 15), ' ');
+  // Put elsewhere on the cell grid: the characters move with the pixels.
+  s.Put(12 + 160, 0 + 240, saved, PutMode::kPset);
+  EXPECT_EQ(text(32, 23), 'P');
+}
+
 TEST(ScreenGraphicsText, PrintDrawsGlyphsInEightByEightCells) {
   Screen s;
   ASSERT_TRUE(s.SetMode(12));
