@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "store/data_file.h"
 #include "store/survey_store.h"
 #include "ui/toolkit.h"
 
@@ -45,6 +46,9 @@ struct Korvel {
   std::array<std::string, kMainMenuItemCount> MainMenuItems{};
   int16_t MenuSel = 1;
   int16_t ResumeFlag = 0;
+  // The data file reader's state that lives from line to line (the segment
+  // flag).
+  store::LoaderState Loader;
 
   // Finds the companion program's executable ("" when missing).
   std::function<std::string(const std::string&)> find_companion = platform::CompanionPath;

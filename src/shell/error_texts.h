@@ -1,0 +1,31 @@
+#pragma once
+// Texts the file dialogs show for the DOS error numbers they know.  Each
+// dialog has its own table (they differ in a few entries and in what they
+// say for an unknown number); ErrorText looks a number up in one of them.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+struct ErrorTextEntry {
+  int code;
+  std::string_view text;
+};
+
+// What a dialog says for a number that is not in its table.
+enum class UnknownError {
+  kWithNumber,  // "An unexpected error has occured (" + number text + ")"
+  kPlain,       // "An unexpected error has occured"
+};
+
+// The table of the Enter Data Files Menu.
+extern const std::span<const ErrorTextEntry> kEnterDataFilesErrors;
+
+std::string ErrorText(std::span<const ErrorTextEntry> table, int code,
+                      UnknownError unknown = UnknownError::kWithNumber);
+
+// The text the Enter Data Files Menu shows for the error number.
+std::string EnterDataFilesErrorText(int code);
+
+}  // namespace shell
