@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "platform/errors.h"
+#include "plot/screen_plot.h"
 #include "shell/config.h"
 #include "shell/load_dialog.h"
 #include "shell/setup_screens.h"
@@ -193,6 +194,7 @@ int MainMenu(Korvel& k) {
           break;
         case kPlotData:
           k.ResumeFlag = 0;
+          if (plot::ScreenPlot(k) == plot::kResultEndProgram) EndProgram(k);
           redraw = true;
           break;
         case kContourFile:

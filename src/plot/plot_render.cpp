@@ -1,0 +1,425 @@
+#include "plot/plot_render.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "ui/numtext.h"
+
+namespace plot {
+namespace {
+
+constexpr int kAxisColour = 7;
+constexpr int kMaxStars = 200;
+// A tic series with more tics than this on its axis would be a solid band:
+// it is left out, as is a series with an increment of 0.
+constexpr double kMaxTics = 10000;
+// Curve points whose pixel row would lie this far from row 0 are left out.
+constexpr float kFarRow = 31000.0f;
+
+// The line pattern held as a real: its low 16 bits, so that -1 and 65535
+// are both solid and -21846 and 43690 both AAAA hex.
+uint16_t StylePattern(float style) {
+  const float r = std::nearbyint(style);
+  if (!(std::fabs(r) <= 65536.0f)) return 0xFFFF;
+  return static_cast<uint16_t>(static_cast<int32_t>(r) & 0xFFFF);
+}
+
+// Calls visit(d) for the multiples d = n x step, n = 0, 1, 2, ..., from 0
+// towards `end` until d passes it (d > end for a positive step, d < end for
+// a negative one).  The multiples between 0 and `start` (on the step's
+// side of 0) lie outside the caller's range and are skipped unvisited.
+template <typename Visit>
+void ForEachTic(float step, float end, float start, Visit visit) {
+  if (!(step != 0.0f) || !std::isfinite(step)) return;
+  const double last = std::floor(static_cast<double>(end) / step);
+  double first = 0;
+  const double to_start = static_cast<double>(start) / step;
+  if (to_start > 1) first = std::floor(to_start) - 1;
+  const double count = last - first;
+  if (!std::isfinite(count) || count > kMaxTics) return;
+  const int steps = static_cast<int>(std::max(count, 0.0)) + 2;
+  for (int i = 0; i <= steps; ++i) {
+    const float d = static_cast<float>(first + i) * step;
+    if (step > 0 ? d > end : d < end) break;
+    visit(d);
+  }
+}
+
+void Line(platform::Screen& scr, int x1, int y1, int x2, int y2, int colour) {
+  scr.Line(x1, y1, x2, y2, colour);  // solid
+}
+
+void WriteAt(platform::Screen& scr, int row, int col, const std::string& text) {
+  scr.Locate(row, col);
+  scr.Print(text);
+}
+
+std::string TrimLeft(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+// Label of a station tic on the last text row, centred under the tic.
+void StationLabel(shell::Korvel& k, float x, float d, float major) {
+  platform::Screen& scr = k.pc.screen();
+  const int c = Nearest(x / 8.0f);
+  if (c >= 76) return;
+  const int row = k.GraphicTextRows;
+  if (std::fabs(major - std::trunc(major)) > 1e-5f) {
+    WriteAt(scr, row, c - 2, ui::FormatPattern("###.#", d));
+    return;
+  }
+  const float a = std::fabs(d);
+  if (a < 10) {
+    WriteAt(scr, row, c - 1, ui::FormatPattern("##", d));
+  } else if (a < 100) {
+    WriteAt(scr, row, c - 1, ui::FormatPattern("###", d));
+  } else if (a < 1000) {
+    WriteAt(scr, row, c - 2, ui::FormatPattern("####", d));
+  } else if (a < 10000) {
+    WriteAt(scr, row, c - 2, ui::FormatPattern("#####", d));
+  } else {
+    WriteAt(scr, row, c - 3, ui::FormatPattern("######", d));
+  }
+}
+
+void DrawStationAxis(shell::Korvel& k, const PlotState& st, const PanelSlot& slot,
+                     bool first_panel) {
+  platform::Screen& scr = k.pc.screen();
+  const store::SurveyStore& s = *k.store;
+  const bool grid = s.GridLines == 'V' || s.GridLines == 'B';
+  const float from = s.PlotStationFrom;
+  const float to = s.PlotStationTo;
+  auto x_of = [&](float d) {
+    return (d - from) * st.StationScale + static_cast<float>(st.PlotLeftX);
+  };
+  auto within = [&](float d) { return from <= d && d <= to; };
+
+  auto series = [&](float major, float minor, float end, float start) {
+    ForEachTic(major, end, start, [&](float d) {
+      if (!within(d)) return;
+      const float x = x_of(d);
+      const int px = Nearest(x);
+      if (grid) {
+        Line(scr, px, slot.top, px, slot.bottom, kAxisColour);
+      } else {
+        Line(scr, px, slot.bottom, px, slot.bottom - 3, kAxisColour);
+      }
+      if (first_panel) StationLabel(k, x, d, major);
+    });
+    ForEachTic(minor, end, start, [&](float d) {
+      if (!within(d)) return;
+      const int px = Nearest(x_of(d));
+      Line(scr, px, slot.bottom, px, slot.bottom - 2, kAxisColour);
+      if (grid) Line(scr, px, slot.top, px, slot.top + 2, kAxisColour);
+    });
+  };
+  const float major = s.StationTicMajor;
+  const float minor = s.StationTicMinor;
+  series(major, minor, to, from);
+  if (from < 0 && minor > 0) series(-major, -minor, from, to);
+}
+
+// One component axis: side 0 left (of two), 1 both sides (one component),
+// 2 right (of two).
+void DrawComponentAxis(shell::Korvel& k, const PanelSlot& slot, char letter, int side,
+                       float scale) {
+  platform::Screen& scr = k.pc.screen();
+  const store::SurveyStore& s = *k.store;
+  const bool conductivity = letter == 'C';
+  const float from = conductivity ? s.PlotCondFrom : s.PlotInphFrom;
+  const float to = conductivity ? s.PlotCondTo : s.PlotInphTo;
+  float minor = conductivity ? s.CondTicMinor : s.InphTicMinor;
+  float major = conductivity ? s.CondTicMajor : s.InphTicMajor;
+  const bool grid = s.GridLines == 'H' || s.GridLines == 'B';
+  const int rows = k.GraphicTextRows;
+  const float bottom = static_cast<float>(slot.bottom);
+  const int left = kPlotLeftX, right = kPlotRightX;
+
+  float bound = from, end = to;
+  if (!(to > 0)) {
+    bound = to;
+    end = from;
+    major = -major;
+    minor = -minor;
+  }
+  auto y_of = [&](float d) { return bottom - (d - from) * scale; };
+
+  auto label = [&](float yd, float d, float m) {
+    const int r =
+        Nearest(static_cast<float>(rows) * (yd + 4.0f) / static_cast<float>(k.GraphicMaxY + 16));
+    if (!(1 < r && r < rows)) return;
+    const float am = std::fabs(m);
+    if (side < 2) {
+      if (am < 1) {
+        WriteAt(scr, r, 1, ui::FormatPattern("##.#", d));
+      } else if (TrimLeft(ui::NumText(d)).size() <= 4) {
+        WriteAt(scr, r, 1, ui::FormatPattern("####", d));
+      }
+      return;
+    }
+    if (r >= rows - 1) return;
+    if (am < 1) {
+      WriteAt(scr, r, 77, ui::FormatPattern("##.#", d));
+    } else if (am < 100) {
+      const size_t len = ui::NumText(d).size();
+      if (len < 3) {
+        WriteAt(scr, r, 77, ui::FormatPattern("##", d));
+      } else if (len == 3) {
+        WriteAt(scr, r, 77, ui::FormatPattern("###", d));
+      }
+    }
+  };
+
+  auto series = [&](float m_large, float m_small, float e, float b) {
+    auto passes = [&](float d, float step) { return step > 0 ? d >= b : d <= b; };
+    ForEachTic(m_large, e, b, [&](float d) {
+      if (!passes(d, m_large)) return;
+      const float yd = y_of(d);
+      const int y = Nearest(yd);
+      if (grid) {
+        if (side < 2) Line(scr, left, y, right, y, kAxisColour);
+      } else {
+        if (side < 2) Line(scr, left, y, left + 5, y, kAxisColour);
+        if (side > 0) Line(scr, right - 5, y, right, y, kAxisColour);
+      }
+      label(yd, d, m_large);
+    });
+    ForEachTic(m_small, e, b, [&](float d) {
+      if (!passes(d, m_small)) return;
+      const int y = Nearest(y_of(d));
+      if (side < 2) Line(scr, left, y, left + 3, y, kAxisColour);
+      if (side > 0) Line(scr, right - 3, y, right, y, kAxisColour);
+    });
+  };
+
+  series(major, minor, end, bound);
+  if (bound < 0 && end > 0) {
+    if (side < 2) {
+      const int y0 = Nearest(bottom - std::fabs(bound) * scale);
+      Line(scr, left, y0, right, y0, kAxisColour);
+    }
+    series(-major, -minor, bound, 0.0f);
+  }
+}
+
+}  // namespace
+
+PanelSlot SlotOf(int k, int h) {
+  PanelSlot slot;
+  slot.top = (k - 1) * h + 8;
+  slot.bottom = slot.top + h - 2;
+  return slot;
+}
+
+int Nearest(float value) {
+  if (std::isnan(value)) return -32768;
+  const float r = std::nearbyint(value);
+  if (r < -32768.0f) return -32768;
+  if (r > 32767.0f) return 32767;
+  return static_cast<int>(r);
+}
+
+void SetCurveAppearance(shell::Korvel& k, int line, int component) {
+  store::ProfileLine& l = k.store->Line[line];
+  if (k.display.screen_mode == 2) {
+    l.LineColour[component] = 1;
+    const bool h_of_both = k.store->PlotModeSel == 'B' && l.LineMode == 'H';
+    if (component == 1) {
+      l.LineStyle[component] = h_of_both ? 30583.0f : -1.0f;  // 7777 hex, solid
+    } else {
+      l.LineStyle[component] = h_of_both ? -3856.0f : -21846.0f;  // F0F0, AAAA hex
+    }
+    return;
+  }
+  l.LineStyle[component] = -1.0f;
+  const int base = l.LineOrient == '1' ? 0 : 4;
+  const int n = (l.LineMode == 'V' ? 0 : 2) + component;
+  l.LineColour[component] = k.ProfileColour[static_cast<size_t>(base + n)];
+}
+
+void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
+               float store::SurveyPoint::*values, float station_scale, float scale, float axis_from,
+               int bottom, float style, int colour, int16_t markers, int16_t gaps,
+               float& station_from, float& station_to) {
+  if (station_from == station_to) {
+    station_from = s.PlotStationFrom;
+    station_to = s.PlotStationTo;
+  } else if (station_from > station_to) {
+    std::swap(station_from, station_to);
+  }
+  station_from = std::max(station_from, s.PlotStationFrom);
+  station_to = std::min(station_to, s.PlotStationTo);
+  const float from = station_from, to = station_to;
+  auto inside = [&](float station) { return from <= station && station <= to; };
+
+  const uint16_t pattern = StylePattern(style);
+  const float fbottom = static_cast<float>(bottom);
+  const int last = s.Line[line].LinePointRange[2];
+  std::array<int, kMaxStars> stars{};
+  int star_count = 0;
+  int x = 0, y = 0;
+  bool have_y = false;  // no point of this curve has had its row computed yet
+
+  int i = s.Line[line].LinePointRange[1];
+  while (i <= last) {
+    // Search for the next point inside the window.
+    while (i <= last &&
+           (s.Point[i].PointFlag == store::kCommentMarkerFlag || !inside(s.Point[i].Station)))
+      ++i;
+    if (i > last) break;
+    bool pen_up = true;
+    bool first = true;
+    for (; i <= last; ++i) {
+      const store::SurveyPoint& p = s.Point[i];
+      if (p.PointFlag == store::kCommentMarkerFlag) {
+        if (star_count < kMaxStars) stars[static_cast<size_t>(star_count++)] = x;
+        continue;
+      }
+      if (!inside(p.Station)) {
+        // The run ends; the search goes on after this point.
+        if (have_y) scr.PSet(x, y, colour);
+        ++i;
+        break;
+      }
+      x = Nearest((p.Station - s.PlotStationFrom) * station_scale) + kPlotLeftX;
+      const float v = p.*values;
+      if (v > store::kSkippedAbove) {
+        pen_up = true;
+        continue;
+      }
+      const float offset = (v - axis_from) * scale;
+      if (!(std::fabs(fbottom - offset) < kFarRow)) continue;
+      y = bottom - Nearest(offset);
+      have_y = true;
+      if (p.PointFlag == 2 || p.PointFlag == 3) {
+        switch (gaps) {
+          case 0:
+            pen_up = true;
+            break;
+          case 1:
+            if (!first) pen_up = false;
+            break;
+          default:
+            if (first || i <= 3) {
+              pen_up = true;
+            } else {
+              const float gap = std::fabs(p.Station - s.Point[i - 1].Station);
+              const float before = std::fabs(s.Point[i - 1].Station - s.Point[i - 2].Station);
+              pen_up = gap > 2.0f * before;
+            }
+            break;
+        }
+      }
+      if (pen_up) {
+        scr.PSet(x, y, colour);
+      } else {
+        scr.LineTo(x, y, colour, pattern);
+      }
+      if ((p.PointFlag == 1 || p.PointFlag == 3) && markers == 1) {
+        Line(scr, x, bottom - 5, x, bottom - 10, colour);
+        Line(scr, x - 2, bottom - 7, x, bottom - 5, colour);
+        Line(scr, x, bottom - 5, x + 2, bottom - 7, colour);
+        scr.PSet(x, y, colour);
+      }
+      pen_up = false;
+      first = false;
+    }
+  }
+
+  for (int n = 0; n < star_count; ++n) {
+    const int sx = stars[static_cast<size_t>(n)];
+    Line(scr, sx, bottom - 5, sx, bottom - 9, colour);
+    Line(scr, sx - 2, bottom - 5, sx + 2, bottom - 9, colour);
+    Line(scr, sx - 2, bottom - 9, sx + 2, bottom - 5, colour);
+    Line(scr, sx - 2, bottom - 7, sx + 2, bottom - 7, colour);
+  }
+}
+
+void DrawPanelAxes(shell::Korvel& k, const PlotState& st, const PanelSlot& slot, bool first_panel) {
+  platform::Screen& scr = k.pc.screen();
+  const store::SurveyStore& s = *k.store;
+  scr.SetForeground(kAxisColour);  // labels too
+  DrawStationAxis(k, st, slot, first_panel);
+  auto scale_of = [&](char letter) { return letter == 'C' ? st.CondScale : st.InphScale; };
+  if (s.PlotComponentSel == 'B') {
+    DrawComponentAxis(k, slot, st.AxisComponent1, 0, scale_of(st.AxisComponent1));
+    DrawComponentAxis(k, slot, st.AxisComponent2, 2, scale_of(st.AxisComponent2));
+  } else {
+    DrawComponentAxis(k, slot, st.AxisComponent1, 1, scale_of(st.AxisComponent1));
+  }
+  if (s.GridLines == 'B' || s.GridLines == 'V') {
+    scr.Box(kPlotLeftX, slot.bottom, kPlotRightX, slot.top, kAxisColour, false);
+  } else {
+    Line(scr, kPlotLeftX, slot.top, kPlotLeftX, slot.bottom, kAxisColour);
+    scr.LineTo(kPlotRightX, slot.bottom, kAxisColour);
+    scr.LineTo(kPlotRightX, slot.top, kAxisColour);
+  }
+}
+
+void DrawPanels(shell::Korvel& k, PlotState& st) {
+  store::SurveyStore& s = *k.store;
+  if (s.PanelCount <= 0) return;
+  platform::Screen& scr = k.pc.screen();
+  st.PlotLeftX = kPlotLeftX;
+  st.PlotRightX = kPlotRightX;
+  st.PanelHeight = static_cast<int16_t>(k.GraphicMaxY / s.PanelCount);
+  const int h = st.PanelHeight;
+  st.StationScale =
+      static_cast<float>(kPlotRightX - kPlotLeftX) / (s.PlotStationTo - s.PlotStationFrom);
+  st.CondScale = static_cast<float>(h - 2) / (s.PlotCondTo - s.PlotCondFrom);
+  st.InphScale = static_cast<float>(h - 2) / (s.PlotInphTo - s.PlotInphFrom);
+
+  int slots = 0;
+  const int panels = std::min<int>(s.PanelTotal, store::kLineSlots - 1);
+  for (int p = 1; p <= panels; ++p) {
+    PanelSlot slot;
+    bool has_slot = false;
+    for (int line = 1; line <= s.LineCount; ++line) {
+      if (s.PanelMember[static_cast<size_t>(p)][static_cast<size_t>(line)] < 1) continue;
+      if (!has_slot) {
+        slot = SlotOf(++slots, h);
+        has_slot = true;
+      }
+      const store::ProfileLine& l = s.Line[line];
+      if (s.PlotModeSel != 'B' && l.LineMode != s.PlotModeSel) continue;
+      if (s.PlotOrientSel != 'B' && l.LineOrient != s.PlotOrientSel) continue;
+      if (s.PlotComponentSel != 'Q' && l.LineComponent != 'Q') {
+        SetCurveAppearance(k, line, 2);
+        float from = 0, to = 0;
+        DrawCurve(scr, s, line, &store::SurveyPoint::Inph, st.StationScale, st.InphScale,
+                  s.PlotInphFrom, slot.bottom, l.LineStyle[2], l.LineColour[2], st.PlotMarkers,
+                  s.PlotGaps, from, to);
+      }
+      if (s.PlotComponentSel != 'I' && l.LineComponent != 'I') {
+        SetCurveAppearance(k, line, 1);
+        float from = 0, to = 0;
+        DrawCurve(scr, s, line, &store::SurveyPoint::Cond, st.StationScale, st.CondScale,
+                  s.PlotCondFrom, slot.bottom, l.LineStyle[1], l.LineColour[1], st.PlotMarkers,
+                  s.PlotGaps, from, to);
+      }
+    }
+    if (has_slot) DrawPanelAxes(k, st, slot, slots == 1);
+  }
+}
+
+void DrawKeyBar(shell::Korvel& k) {
+  static constexpr std::pair<const char*, const char*> kKeys[] = {
+      {"F1", "Modify "}, {"F2", "Param "}, {"F3", "Edit "}, {"F4", "Geom "}, {"F5", "Status "},
+      {"F6", "Select "}, {"F7", "Merge "}, {"F8", "Plot "}, {"F9", "Save "}, {"F10", "Exit"}};
+  platform::Screen& scr = k.pc.screen();
+  k.ui.ClearRow(1, 1);
+  for (const auto& [name, word] : kKeys) {
+    k.ui.SetColour(4, 99);
+    scr.Print(name);
+    k.ui.SetColour(15, 99);
+    scr.Print(word);
+  }
+  scr.NewLine();
+  k.ui.SetColour(7, 99);
+}
+
+}  // namespace plot

@@ -1,0 +1,158 @@
+#include "plot/plot_screen.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lineops/line_operation.h"
+#include "plot/plot_menu.h"
+#include "plot/plot_render.h"
+#include "plot/plot_settings.h"
+
+namespace plot {
+namespace {
+
+enum class KeyLoopEnd {
+  kBackToMenu,  // Esc, F10
+  kNoPanels,    // a line operation left no panel to draw
+};
+
+bool IsGraphicMode(int mode) { return mode == 12 || mode == 9 || mode == 2; }
+
+// Text mode, graphics again and everything drawn; false when no panel is
+// left to draw (the screen is then in text mode).
+bool FullRedraw(shell::Korvel& k, PlotState& st) {
+  platform::Screen& scr = k.pc.screen();
+  scr.SetMode(0);
+  // A line operation is expected to leave at least one panel; when one does
+  // not, the user gets the menu and the message "GO TO PLOT" would give.
+  if (k.store->PanelCount <= 0) return false;
+  scr.SetMode(k.display.screen_mode);
+  DrawPlotScreen(k, st);
+  return true;
+}
+
+void Message(shell::Korvel& k, std::string_view text) {
+  k.ui.ClearRow(1, 1);
+  k.pc.Tone(100, 1);
+  k.pc.screen().Print(text);
+  k.ui.WaitAnyKey();
+  DrawKeyBar(k);
+}
+
+// F8: which output device.  The plotter and printer plot menus are not part
+// of the program yet; choosing one comes back to the bar as Esc does.
+void AskOutputDevice(shell::Korvel& k) {
+  for (;;) {
+    k.ui.ClearRow(1, 1);
+    k.pc.screen().Print(
+        "(P)lotter or (D)ot Matrix Printer is to be used, <Esc>exit (defaut is P):");
+    const std::string key = k.ui.ReadKey();
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    if (c == 'P' || c == platform::kEnter || c == 'D' || c == platform::kEsc) break;
+    k.pc.Tone(50, 0.5);
+  }
+  DrawKeyBar(k);
+}
+
+KeyLoopEnd KeyLoop(shell::Korvel& k, PlotState& st) {
+  for (;;) {
+    const std::string key = k.pc.WaitKey();
+    if (key.size() == 1) {
+      if (key[0] == platform::kEsc) return KeyLoopEnd::kBackToMenu;
+      continue;
+    }
+    const int f = static_cast<uint8_t>(key[1]) - 58;
+    int16_t code = 0;
+    switch (f) {
+      case 2:
+        code = lineops::kParameters;
+        lineops::LineOperation(k, code);
+        if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
+        break;
+      case 5:
+        code = lineops::kStatus;
+        lineops::LineOperation(k, code);
+        break;
+      case 6:
+      case 7:
+        code = f == 6 ? lineops::kSelect : lineops::kMerge;
+        lineops::LineOperation(k, code);
+        if (code == lineops::kNoLineSelected) {
+          Message(k, "Lines were not selected, any key to continue...");
+        } else if (code == lineops::kTooFewLinesSelected) {
+          Message(k, "At least two lines have to be selected, any key to continue...");
+        } else {
+          if (code == lineops::kRebuildPanels) BuildPanels(*k.store);
+          if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
+        }
+        break;
+      case 8:
+        AskOutputDevice(k);
+        break;
+      case 10:
+        return KeyLoopEnd::kBackToMenu;
+      default:
+        // F1 (component arithmetic), F3 and F4 (edit and geometry modes)
+        // and F9 (saving) are not part of the program yet: the plot stays.
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void RepairEmptyRanges(shell::Korvel& k) {
+  store::SurveyStore& s = *k.store;
+  std::vector<std::string> noted;
+  auto repair = [&](float from, float& to, const char* name) {
+    if (from != to) return;
+    to = from + 1.0f;
+    noted.emplace_back(name);
+  };
+  repair(s.PlotStationFrom, s.PlotStationTo, "Length");
+  repair(s.PlotCondFrom, s.PlotCondTo, "Conductivity");
+  repair(s.PlotInphFrom, s.PlotInphTo, "Inphase");
+  if (noted.empty()) return;
+  const int n = static_cast<int>(noted.size());
+  k.ui.SetColour(7, 4);
+  k.ui.DrawFrame(15, 5, 18 + n, 74);
+  for (int i = 0; i < n; ++i) {
+    k.ui.PrintCentred(
+        "!!! Range of " + noted[static_cast<size_t>(i)] + " is 0, program sets range Min, Min+1",
+        17 + i);
+  }
+  k.ui.PrintCentred(std::string_view(" press any key to continue "), 18 + n);
+  k.ui.WaitAnyKey();
+}
+
+bool EnterGraphics(shell::Korvel& k) {
+  platform::Screen& scr = k.pc.screen();
+  scr.SetMode(0);
+  const int mode = k.display.screen_mode;
+  return IsGraphicMode(mode) && scr.SetMode(mode);
+}
+
+void DrawPlotScreen(shell::Korvel& k, PlotState& st) {
+  DrawPanels(k, st);
+  DrawKeyBar(k);
+}
+
+PlotReturn GoToPlot(shell::Korvel& k, PlotState& st) {
+  if (k.store->PanelCount <= 0) {
+    ShowNoPanelsMessage(k);
+    return PlotReturn::kMenuShown;
+  }
+  RepairEmptyRanges(k);
+  if (!EnterGraphics(k)) {
+    k.ui.ShowMessage(1, 1, 3, std::string_view("NO GRAPHIC MODE"), std::string_view(""), 20, 10);
+    return PlotReturn::kMenuShown;
+  }
+  DrawPlotScreen(k, st);
+  const KeyLoopEnd end = KeyLoop(k, st);
+  k.pc.screen().SetMode(0);
+  return end == KeyLoopEnd::kNoPanels ? PlotReturn::kMenuNoPanels : PlotReturn::kMenuRedraw;
+}
+
+}  // namespace plot
