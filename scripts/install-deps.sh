@@ -7,8 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   console-data
-  libsdl2-dev libncurses-dev libchafa-dev libglib2.0-dev
-  xvfb xdotool imagemagick tmux socat
+  libsdl2-dev libncurses-dev
+  xvfb xfonts-base xdotool imagemagick tmux socat
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -301,8 +301,9 @@ std::string UsageText(const std::string& program) {
          "  --help                        show this text\n";
 }
 
-FrontendKind DefaultFrontend(const RunOptions& options) {
-  if (!options.keys_file.empty()) return FrontendKind::kHeadless;
+FrontendKind DefaultFrontend(const RunOptions&) {
+  // A key file does not change the choice: its keys are typed ahead of the
+  // person in the window and the terminal too.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((display && *display) || (wayland && *wayland)) return FrontendKind::kWindow;

@@ -54,8 +54,8 @@ class UsageError : public std::runtime_error {
 RunOptions ParseRunOptions(const std::vector<std::string>& args);
 std::string UsageText(const std::string& program);
 
-// The front end used when none is named: the scripted one when a key file
-// is given, else the window (with a display) or the terminal.
+// The front end used when none is named: the window when a display is set,
+// else the terminal.
 FrontendKind DefaultFrontend(const RunOptions& options);
 
 // The companion's command line (without its path) that carries on this run:

@@ -113,7 +113,7 @@ TEST_F(RunProgramTest, HowTheProgramEndsGivesTheStatus) {
   };
   for (const Case& c : cases) {
     fs::remove(dir_ / "screen.txt");
-    std::vector<std::string> args = {"--keys", Keys("<Esc>")};
+    std::vector<std::string> args = {"--frontend", "headless", "--keys", Keys("<Esc>")};
     for (const std::string& a : DumpArgs()) args.push_back(a);
     EXPECT_EQ(Run(args, c.entry), c.status) << c.what << ": " << err_;
     // The dumps are written however the program ends.
@@ -123,7 +123,7 @@ TEST_F(RunProgramTest, HowTheProgramEndsGivesTheStatus) {
 }
 
 TEST_F(RunProgramTest, SwitchToAMissingCompanionFailsAfterWritingTheDumps) {
-  std::vector<std::string> args = {"--keys", Keys("")};
+  std::vector<std::string> args = {"--frontend", "headless", "--keys", Keys("")};
   for (const std::string& a : DumpArgs()) args.push_back(a);
   const int status = Run(args, [](platform::VirtualPC& pc) -> int {
     pc.screen().Print("SWITCHING");
@@ -239,9 +239,17 @@ TEST(CompanionArgs, CarryTheRunOn) {
   EXPECT_TRUE(back.mute);
 }
 
-TEST(CompanionArgs, DefaultFrontendIsTheScriptedOneWithAKeyFile) {
-  EXPECT_EQ(DefaultFrontend(ParseRunOptions({"--keys", "k.txt"})), FrontendKind::kHeadless);
-  EXPECT_NE(DefaultFrontend(ParseRunOptions({})), FrontendKind::kHeadless);
+TEST(CompanionArgs, DefaultFrontendIsTheWindowWithADisplayElseTheTerminal) {
+  const char* old = std::getenv("DISPLAY");
+  const std::string saved = old ? old : "";
+  setenv("DISPLAY", ":99", 1);
+  EXPECT_EQ(DefaultFrontend(ParseRunOptions({"--keys", "k.txt"})), FrontendKind::kWindow);
+  unsetenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!wayland || !*wayland) {
+    EXPECT_EQ(DefaultFrontend(ParseRunOptions({})), FrontendKind::kTerminal);
+  }
+  if (old) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 TEST(InheritedScriptFile, HoldsTheScriptAndSurvivesExec) {
