@@ -1,10 +1,13 @@
-// The plot screen's line keys: status, parameters, select and merge, all in
-// the one window over the graphics screen.
+// The plot screen's line keys: status, saving, parameters, the component
+// arithmetic, select and merge, all in the one window over the graphics
+// screen.
 #include "lineops/line_operation.h"
 
+#include "lineops/component_arithmetic.h"
 #include "lineops/line_parameters.h"
 #include "lineops/line_window.h"
 #include "lineops/panel_selection.h"
+#include "lineops/save_lines.h"
 
 namespace lineops {
 namespace {
@@ -67,8 +70,14 @@ void LineOperation(shell::Korvel& k, int16_t& code) {
     case kStatus:
       ShowStatus(k);
       return;
+    case kSave:
+      SaveLines(k);
+      return;
     case kParameters:
       ChangeParameters(k);
+      return;
+    case kArithmetic:
+      ComponentArithmetic(k);
       return;
     case kSelect:
       SelectLines(k, code);
@@ -77,7 +86,6 @@ void LineOperation(shell::Korvel& k, int16_t& code) {
       MergeLines(k, code);
       break;
     default:
-      // Saving and the component arithmetic have dialogs of their own.
       return;
   }
   // The plot divides its area by the panel count: a table left without a

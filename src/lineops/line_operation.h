@@ -24,7 +24,7 @@ constexpr int16_t kTooFewLinesSelected = 8;
 // Runs the operation on the graphics screen and puts the screen area it
 // used back.  For select and merge the code may come back as 10, 9 or 8;
 // neither leaves the code unchanged with no panel shown (it becomes 10).
-// Saving (1) and the component arithmetic (3) do nothing yet.
+// Saving (1) and the component arithmetic (3) leave the code as it is.
 void LineOperation(shell::Korvel& k, int16_t& code);
 
 }  // namespace lineops

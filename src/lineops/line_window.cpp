@@ -181,6 +181,15 @@ void ShowPickPrompt(shell::Korvel& k, std::string_view title, std::string_view h
   scr.Print(hint);
 }
 
+char ReadAnswerKey(shell::Korvel& k) {
+  const std::string key = k.ui.ReadKey();
+  if (key[0] == '\0') {
+    k.ui.ReadKey();  // the scan code
+    return '\0';
+  }
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+}
+
 // ----------------------------------------------------------------- picking
 
 Picked PickLines(shell::Korvel& k, const LineWindow& window, int16_t code, int max_entries) {

@@ -105,6 +105,11 @@ class LineWindow {
 // hint after it in colour 7.
 void ShowPickPrompt(shell::Korvel& k, std::string_view title, std::string_view hint);
 
+// One answer key of a prompt-line question (ReadKey), upper-cased.  An
+// extended key is taken whole, so that its scan code is not read as the
+// next answer, and answers as 0.
+char ReadAnswerKey(shell::Korvel& k);
+
 // How picking ended.
 struct Picked {
   // 27 Esc; 'E', 'A', 'I', 'U' or 'S' for the key that ended picking; 0 when

@@ -66,6 +66,11 @@ KeyLoopEnd KeyLoop(shell::Korvel& k, PlotState& st) {
     const int f = static_cast<uint8_t>(key[1]) - 58;
     int16_t code = 0;
     switch (f) {
+      case 1:
+        code = lineops::kArithmetic;
+        lineops::LineOperation(k, code);
+        if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
+        break;
       case 2:
         code = lineops::kParameters;
         lineops::LineOperation(k, code);
@@ -91,11 +96,16 @@ KeyLoopEnd KeyLoop(shell::Korvel& k, PlotState& st) {
       case 8:
         AskOutputDevice(k);
         break;
+      case 9:
+        code = lineops::kSave;
+        lineops::LineOperation(k, code);
+        DrawKeyBar(k);
+        break;
       case 10:
         return KeyLoopEnd::kBackToMenu;
       default:
-        // F1 (component arithmetic), F3 and F4 (edit and geometry modes)
-        // and F9 (saving) are not part of the program yet: the plot stays.
+        // F3 and F4 (edit and geometry modes) are not part of the program
+        // yet: the plot stays.
         break;
     }
   }
