@@ -6,12 +6,20 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/devices.h"
+
 namespace platform {
 
 VirtualPC::VirtualPC(Adapter adapter, std::unique_ptr<Clock> clock)
-    : screen_(adapter), clock_(clock ? std::move(clock) : std::make_unique<RealClock>()) {}
+    : screen_(adapter),
+      clock_(clock ? std::move(clock) : std::make_unique<RealClock>()),
+      devices_(std::make_unique<PcDevices>(screen_)) {
+  files_.set_devices(devices_.get());
+}
 
 VirtualPC::VirtualPC(Adapter adapter) : VirtualPC(adapter, std::make_unique<RealClock>()) {}
+
+VirtualPC::~VirtualPC() = default;
 
 // ---------------------------------------------------------------- keyboard
 
@@ -29,6 +37,18 @@ std::string VirtualPC::PollKey() {
   Key key;
   if (!keyboard_.Take(key)) return "";
   return key.text();
+}
+
+bool VirtualPC::PollEsc() {
+  if (keyboard_.empty()) Pump(false);
+  // The queue has no look-ahead of its own: it is taken out and put back
+  // (a half-taken extended key comes back as the character it would give).
+  std::vector<Key> waiting;
+  Key key;
+  while (keyboard_.Take(key)) waiting.push_back(key);
+  const bool esc = !waiting.empty() && waiting.front() == Key::Char(static_cast<uint8_t>(kEsc));
+  for (size_t i = esc ? 1 : 0; i < waiting.size(); ++i) keyboard_.Push(waiting[i]);
+  return esc;
 }
 
 std::string VirtualPC::WaitKey() {

@@ -16,11 +16,16 @@
 
 namespace platform {
 
+class PcDevices;
+
 class VirtualPC {
  public:
   // Without a clock (or a null one) the PC runs on a RealClock.
   VirtualPC(Adapter adapter, std::unique_ptr<Clock> clock);
   explicit VirtualPC(Adapter adapter = Adapter::kVga);
+  ~VirtualPC();
+  VirtualPC(const VirtualPC&) = delete;
+  VirtualPC& operator=(const VirtualPC&) = delete;
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -29,6 +34,8 @@ class VirtualPC {
   const Speaker& speaker() const { return speaker_; }
   Clock& clock() { return *clock_; }
   Files& files() { return files_; }
+  // The screen and printer devices behind files() (platform/devices.h).
+  PcDevices& devices() { return *devices_; }
 
   void set_frontend(Frontend* frontend) { frontend_ = frontend; }
 
@@ -44,6 +51,11 @@ class VirtualPC {
   // ScriptEnded (nobody could type), so tests cannot hang.
   // Non-blocking: "" when no key, one character, or "\0" + scan code.
   std::string PollKey();
+  // Non-blocking, for loops that only look out for Esc: true (and the Esc
+  // taken) when the next key waiting is Esc.  Any other key stays queued, in
+  // its place, for the next read, so keys typed ahead keep answering the
+  // prompts they were typed for.
+  bool PollEsc();
   // Blocking: the next whole key (one character or "\0" + scan code).
   std::string WaitKey();
   // Blocking: exactly one character; an extended key gives "\0" on one call
@@ -75,6 +87,7 @@ class VirtualPC {
   Keyboard keyboard_;
   Speaker speaker_;
   std::unique_ptr<Clock> clock_;
+  std::unique_ptr<PcDevices> devices_;  // before files_, whose channels use it
   Files files_;
   Frontend* frontend_ = nullptr;
   std::function<bool()> close_guard_;

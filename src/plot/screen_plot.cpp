@@ -1,6 +1,7 @@
 // ScreenPlot: the Screen Plot Menu's key loop and its items.
 #include "plot/screen_plot.h"
 
+#include "output/listing.h"
 #include "plot/plot_menu.h"
 #include "plot/plot_screen.h"
 #include "plot/plot_settings.h"
@@ -22,7 +23,7 @@ void DisplayPrintFile(shell::Korvel& k) {
   scr.CopyPage(1, 3);
   scr.SetActivePage(3);
   scr.SetVisiblePage(3);
-  // The data listing is not part of the program yet.
+  output::ListData(k, 3);
   k.ui.ShowScreenPage(3, 1);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include "output/contour_menu.h"
+#include "output/listing.h"
 #include "platform/errors.h"
 #include "plot/screen_plot.h"
 #include "shell/config.h"
@@ -198,7 +200,16 @@ int MainMenu(Korvel& k) {
           redraw = true;
           break;
         case kContourFile:
-          if (k.store->LineCount == 0) NoDataMessage(k);
+          if (k.store->LineCount == 0) {
+            NoDataMessage(k);
+          } else if (output::ContourFileMenu(k) == output::kContourEndProgram) {
+            EndProgram(k);
+          }
+          redraw = true;
+          break;
+        case kDisplayData:
+        case kPrintData:
+          output::ListData(k, 0);
           redraw = true;
           break;
         case kMercurySwitch:

@@ -248,7 +248,7 @@ TEST_F(Menu, ReturnAndEndGiveTheirResultsWithPage0Shown) {
 
 TEST_F(Menu, DisplayPrintFileComesBackToTheMenu) {
   TwoLines();
-  Type({kLeft, kUp, kEnter});  // item 15
+  Type({kLeft, kUp, kEnter, kEsc});  // item 15, then Esc at the listing's question
   RunPlot();
   EXPECT_EQ(Scr().visible_page(), 1);
   EXPECT_EQ(Attr(17, 50), 0x70);

@@ -1,0 +1,98 @@
+#include "output/contour_writer.h"
+
+#include <cmath>
+
+#include "ui/numtext.h"
+
+namespace output {
+namespace {
+
+std::string Field(float value) { return ui::FormatPattern("#######.###", value); }
+
+// Where a line lies: its cross coordinate (geometries 1-4) or its initial
+// point and direction (geometry 5).
+struct Placement {
+  float coordinate = 0;
+  float x0 = 0, y0 = 0, cosine = 0, sine = 0;
+  float number = 0;
+};
+
+}  // namespace
+
+std::string ContourDataLine(float x, float y, float reading) {
+  return Field(x) + Field(y) + Field(reading) + "\r\n";
+}
+
+std::string ContourDataLine(float x, float y, float cond, float inph) {
+  return Field(x) + Field(y) + Field(cond) + Field(inph) + "\r\n";
+}
+
+std::string GeosoftLineHeader(float line_number) { return "LINE " + ui::NumPrint(line_number) + "\r\n"; }
+
+float NextLineCoordinate(float& running, float interval, std::string_view line_name) {
+  if (interval == 0.0f) running = static_cast<float>(ui::Val(line_name));
+  running += interval;
+  return running;
+}
+
+int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settings,
+                      float& running, LineQuestions& ask,
+                      const std::function<void(std::string_view)>& write) {
+  int written = 0;
+  const int g = settings.geometry;
+  for (int line = 1; line <= s.LineCount; ++line) {
+    const store::ProfileLine& l = s.Line[line];
+    if (l.LineMode != settings.mode || l.LineOrient != settings.orient) continue;
+    ask.Begin(s, line);
+    if (!settings.all_lines && !ask.WriteLine(line)) continue;
+
+    Placement place;
+    if (g == kArbitrary) {
+      float x1 = 0, y1 = 0;
+      ask.Points(line, place.x0, place.y0, x1, y1);
+      place.number = settings.format == ContourFormat::kGeosoft ? ask.LineNumber(line, place.x0)
+                                                                : place.x0;
+      const float dx = x1 - place.x0, dy = y1 - place.y0;
+      if (dx == 0.0f && dy == 0.0f) continue;  // no direction: left out without a word
+      const float length = std::sqrt(dx * dx + dy * dy);
+      place.cosine = dx / length;
+      place.sine = dy / length;
+    } else if (g == kAlongXInterval || g == kAlongYInterval) {
+      place.coordinate = NextLineCoordinate(running, settings.interval, l.LineName);
+      place.number = place.coordinate;
+    } else {
+      if (!ask.CrossCoordinate(line, place.coordinate)) continue;
+      place.number = place.coordinate;
+    }
+
+    if (settings.format == ContourFormat::kGeosoft) write(GeosoftLineHeader(place.number));
+
+    const int first = l.LinePointRange[1];
+    for (int p = first; p <= l.LinePointRange[2]; ++p) {
+      const store::SurveyPoint& pt = s.Point[p];
+      if (pt.PointFlag == store::kCommentMarkerFlag) continue;
+      const float reading = settings.component == 'I' ? pt.Inph : pt.Cond;
+      if (reading > store::kSkippedAbove) continue;
+      float x = 0, y = 0;
+      if (g == kAlongXInterval || g == kAlongXTyped) {
+        x = pt.Station;
+        y = place.coordinate;
+      } else if (g == kAlongYInterval || g == kAlongYTyped) {
+        x = place.coordinate;
+        y = pt.Station;
+      } else {
+        // The distance from the line's first station, so that lines walked
+        // with falling stations still run from the initial point on.
+        const float d = std::fabs(pt.Station - s.Point[first].Station);
+        x = place.x0 + place.cosine * d;
+        y = place.y0 + place.sine * d;
+      }
+      write(settings.component == 'B' ? ContourDataLine(x, y, pt.Cond, pt.Inph)
+                                      : ContourDataLine(x, y, reading));
+      ++written;
+    }
+  }
+  return written;
+}
+
+}  // namespace output

@@ -1,0 +1,267 @@
+#include "output/listing.h"
+
+#include "platform/errors.h"
+#include "store/data_file.h"
+#include "ui/numtext.h"
+
+namespace output {
+namespace {
+
+using platform::OpenMode;
+
+constexpr int kOut = 1;
+// Lines on the screen before the listing waits for a key.
+constexpr int kScreenLines = 23;
+
+enum class Destination { kDisplay, kPrint, kFile };
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+bool IsKey(const std::string& key, char c) { return key.size() == 1 && key[0] == c; }
+
+std::string Field(float value) { return ui::FormatPattern("#######.###", value); }
+
+bool NameLoaded(const store::SurveyStore& s, const std::string& name) {
+  for (int line = 1; line <= s.LineCount; ++line) {
+    if (s.Line[line].LineName == name) return true;
+  }
+  return false;
+}
+
+// The listing once the questions are answered.
+class Listing {
+ public:
+  Listing(shell::Korvel& k, Destination dest) : k_(k), dest_(dest) {}
+
+  // False when the user stopped it with Esc.
+  bool Run(const std::string& profile) {
+    const store::SurveyStore& s = *k_.store;
+    for (int line = 1; line <= s.LineCount; ++line) {
+      const store::ProfileLine& l = s.Line[line];
+      if (profile != "ALL" && l.LineName != profile) continue;
+      current_ = l.LineName;
+      if (dest_ == Destination::kPrint) {
+        // On paper every profile starts after an empty line.
+        k_.pc.files().Print(kOut, "\n");
+      } else if (dest_ == Destination::kDisplay) {
+        k_.ui.SetColour(15, 0);
+      }
+      for (const std::string& text : ListingHeader(s, line)) {
+        if (!Write(text)) return false;
+      }
+      if (dest_ == Destination::kDisplay) k_.ui.SetColour(7, 0);
+      if (!Write(ListingColumns(l.LineComponent))) return false;
+      for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
+        if (k_.pc.PollEsc()) return false;
+        if (!Write(ListingRow(s, line, p))) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Writes one line; on the screen every 23 lines wait for a key.  False
+  // when that key is Esc.
+  bool Write(const std::string& text) {
+    k_.pc.files().PrintLine(kOut, text);
+    if (dest_ != Destination::kDisplay || ++count_ < kScreenLines) return true;
+    k_.ui.SetColour(0, 7);
+    k_.ui.ClearRow(24, 1);
+    k_.ui.PrintCentred(
+        "Profile " + current_ + " - more to come, any key to continue or <Esc> to exit", 24);
+    const std::string key = k_.ui.ReadKey();
+    k_.ui.SetColour(7, 0);
+    k_.ui.ClearRow(24, 1);
+    k_.pc.screen().Locate(24, 1);
+    count_ = 0;
+    return !IsKey(key, platform::kEsc);
+  }
+
+  shell::Korvel& k_;
+  Destination dest_;
+  int count_ = 0;
+  std::string current_;
+};
+
+// Reads an edited answer; an extended key starts the edit again.
+std::string EditAnswer(shell::Korvel& k, int max_length, int fg, int bg) {
+  for (;;) {
+    int exit_key = 0;
+    std::string text = k.ui.EditLine(max_length, fg, bg, exit_key);
+    if (exit_key == 0) return text;
+  }
+}
+
+void CloseOutput(shell::Korvel& k) {
+  try {
+    k.pc.files().Close(kOut);
+  } catch (const platform::DosError&) {
+    // Already reported, or nothing more can be done about it.
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ListingHeader(const store::SurveyStore& s, int line) {
+  const store::ProfileLine& l = s.Line[line];
+  const char* direction = l.LineDirection == 0   ? "N"
+                          : l.LineDirection == 1 ? "S"
+                          : l.LineDirection == 2 ? "W"
+                                                 : "E";
+  const char* component = l.LineComponent == 'B'   ? "Both"
+                          : l.LineComponent == 'I' ? "Inphase"
+                                                   : "Conductivity";
+  const char* mode = l.LineMode == 'V' ? "Vertical" : "Horizontal";
+  const char* orient = l.LineOrient == '1' ? "1" : "2";
+  const int first = l.LinePointRange[1], last = l.LinePointRange[2];
+  using store::TwoCharNumber;
+  return {
+      "LINE: " + l.LineName + "       Direction: " + direction,
+      "Date: " + TwoCharNumber(l.LineDate[1]) + "-" + TwoCharNumber(l.LineDate[2]) + "-" +
+          TwoCharNumber(l.LineDate[3]) + "    Time: " + TwoCharNumber(l.LineTime[1]) + ":" +
+          TwoCharNumber(l.LineTime[2]),
+      std::string("Component: ") + component + "   Dipole mode: " + mode +
+          "   Instrument Orientation: " + orient,
+      "Start station:" + ui::NumPrint(s.Point[first].Station) + "    Final station:" +
+          ui::NumPrint(s.Point[last].Station),
+  };
+}
+
+std::string ListingColumns(char component) {
+  std::string text = "   Station   ";
+  if (component == 'B') return text + "Cond.[mS/m]  Inphase [ppt]";
+  if (component == 'I') return text + "Inphase [ppt]";
+  return text + "Conductivity [mS/m]";
+}
+
+std::string ListingRow(const store::SurveyStore& s, int line, int point) {
+  const char component = s.Line[line].LineComponent;
+  const store::SurveyPoint& p = s.Point[point];
+  const float reading = component == 'I' ? p.Inph : p.Cond;
+  if (p.PointFlag == store::kCommentMarkerFlag) {
+    const int comment = store::MarkerComment(s, line, point);
+    const bool known = comment >= 1 && comment <= s.CommentCount;
+    return "  --->  Comment : " + (known ? s.Comment[comment] : std::string());
+  }
+  if (reading > store::kSkippedAbove) return "     skipped reading";
+  std::string row = Field(p.Station) + Field(reading);
+  if (component == 'B') row += Field(p.Inph);
+  if (p.PointFlag == 1 || p.PointFlag == 3) row += "  Marker";
+  if (p.PointFlag == 2 || p.PointFlag == 3) row += "  New segment";
+  return row;
+}
+
+std::string ListingErrorText(int code) {
+  switch (code) {
+    case platform::kErrDeviceTimeout: return "Device timeout. Check printer";
+    case platform::kErrDeviceFault: return "Device fault. Check printer";
+    case platform::kErrOutOfPaper: return "Out of paper";
+    default: return "An unexpected error has occurred";
+  }
+}
+
+void ListData(shell::Korvel& k, int page) {
+  ui::Toolkit& ui = k.ui;
+  platform::Screen& scr = k.pc.screen();
+
+  // The destination.
+  Destination dest = Destination::kDisplay;
+  std::string file_name;
+  for (bool asked = false; !asked;) {
+    ui.ShowPromptHint(24, 1);
+    ui.SetColour(0, 7);
+    ui.DrawFrame(18, 5, 22, 75);
+    ui.SetColour(4, 7);
+    ui.PrintCentred(std::string_view(" <Esc> to exit "), 22);
+    ui.SetColour(0, 7);
+    ui.PrintCentred(std::string_view("(D)isplay, (P)rint or (C)reate ASCII file (default is D) :"), 19);
+    const std::string key = Upper(ui.ReadKey());
+    asked = true;
+    if (IsKey(key, 'P')) {
+      scr.Print("P");
+      dest = Destination::kPrint;
+    } else if (IsKey(key, 'D') || IsKey(key, platform::kEnter)) {
+      scr.Print("D");
+      dest = Destination::kDisplay;
+    } else if (IsKey(key, 'C')) {
+      scr.Print("C");
+      ui.PrintCentred(std::string_view("Enter output file name (<Esc> to exit) :"), 20);
+      file_name = Upper(EditAnswer(k, 12, 0, 7));
+      if (file_name.empty() || file_name[0] == platform::kEsc) {
+        ui.SetColour(7, 0);
+        return;
+      }
+      dest = Destination::kFile;
+    } else if (IsKey(key, platform::kEsc)) {
+      ui.SetColour(7, 0);
+      return;
+    } else {
+      asked = false;
+    }
+  }
+
+  // The profile.
+  std::string profile;
+  for (;;) {
+    ui.PrintCentred(std::string_view("Specify profile or press <ENTER> for ALL :"), 21);
+    const std::string answer = EditAnswer(k, 8, 7, 0);
+    if (!answer.empty() && answer[0] == platform::kEsc) {
+      ui.SetColour(7, 0);
+      return;
+    }
+    profile = answer.empty() ? "ALL" : Upper(answer);
+    if (profile == "ALL" || NameLoaded(*k.store, profile)) break;
+    ui.ShowMessage(1, page, 2, "Profile line " + profile + " was not entered,", std::string_view(),
+                   8, 15);
+    ui.SetColour(0, 7);
+    ui.PrintCentred(std::string(65, ' '), 21);
+  }
+
+  if (dest != Destination::kDisplay) {
+    ui.SetColour(0, 7);
+    ui.DrawFrame(15, 10, 19, 70);
+    if (dest == Destination::kPrint) {
+      ui.PrintCentred(std::string_view("Printing..."), 17);
+      ui.PrintCentred(std::string_view("(press <Esc> key to abort)"), 18);
+    } else {
+      ui.PrintCentred("Writing onto " + file_name + " file...", 17);
+    }
+  } else {
+    ui.SetColour(7, 0);
+  }
+
+  try {
+    ui.ShowPromptHint(24, 0);
+    ui.SetColour(7, 0);
+    const std::string name = dest == Destination::kDisplay ? "SCRN:"
+                             : dest == Destination::kPrint ? "LPT1:"
+                                                           : file_name;
+    k.pc.files().Open(kOut, name, OpenMode::kOutput);
+    if (dest == Destination::kDisplay) scr.Clear();
+    Listing listing(k, dest);
+    const bool finished = listing.Run(profile);
+    if (finished && dest == Destination::kDisplay) {
+      ui.SetColour(0, 7);
+      ui.ClearRow(25, 1);
+      ui.PrintCentred(profile == "ALL"
+                          ? std::string("End of data, any key to continue...")
+                          : "End of profile line " + profile + ", any key to continue...",
+                      25);
+      ui.WaitAnyKey();
+    }
+    ui.SetColour(7, 0);
+    // A printer command tells at its end whether it printed.
+    k.pc.files().Close(kOut);
+  } catch (const platform::DosError& e) {
+    ui.ShowMessage(1, 0, 3, ListingErrorText(e.code()), std::string_view(), 10, 15);
+    CloseOutput(k);
+    ui.SetColour(7, 0);
+  }
+}
+
+}  // namespace output

@@ -1,0 +1,154 @@
+// What reaches a printer's file, device or command, and how failures show.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <thread>
+
+#include "devices_fixture.h"
+#include "platform/devices.h"
+#include "platform/pc.h"
+#include "platform/printer.h"
+
+namespace devices_test {
+namespace {
+
+using platform::OpenMode;
+using platform::PrinterTarget;
+
+PrinterTarget Target(const std::string& setting) {
+  auto t = platform::ParsePrinterSetting(setting);
+  EXPECT_TRUE(t.has_value()) << setting;
+  return t.value_or(PrinterTarget{});
+}
+
+// Opens the target, writes the bytes and closes; the first error's number.
+int Print(const PrinterTarget& t, const std::string& bytes,
+          const platform::PrinterTimeouts& timeouts = {}) {
+  return CodeOf([&] {
+    auto channel = platform::OpenPrinterTarget(t, timeouts);
+    channel->Write(bytes);
+    channel->Close();
+  });
+}
+
+TEST_F(DevicesTest, LptThroughFilesAppendsToTheDefaultFile) {
+  platform::VirtualPC pc;
+  for (const char* name : {"LPT1:", "lpt1"}) {
+    pc.files().Open(1, name, OpenMode::kOutput);
+    pc.files().Print(1, "\n");
+    pc.files().PrintLine(1, std::string("LINE: ") + name);
+    pc.files().Close(1);
+  }
+  // Nothing printed earlier is lost.
+  EXPECT_EQ(Read("LPT1.PRN"), "\nLINE: LPT1:\r\n\nLINE: lpt1\r\n");
+  EXPECT_FALSE(std::filesystem::exists("LPT2.PRN"));
+}
+
+TEST_F(DevicesTest, FileSettingCapturesTheBytes) {
+  ScopedEnv env("KORVEL_LPT2", "file:" + (dir_ / "captured.prn").string());
+  platform::VirtualPC pc;
+  pc.files().Open(1, "LPT2", OpenMode::kOutput);
+  pc.files().PrintLine(1, "Station 0");
+  pc.files().Close(1);
+  EXPECT_EQ(Read(dir_ / "captured.prn"), "Station 0\r\n");
+}
+
+TEST_F(DevicesTest, FileSettingFailsAsFilesDo) {
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(Print(Target("file:folder"), "x"), platform::kErrPathFileAccess);
+  EXPECT_EQ(Print(Target("file:missing/out.prn"), "x"), platform::kErrPathNotFound);
+  // /dev/full takes nothing: a full disk.
+  EXPECT_EQ(Print(Target("file:/dev/full"), "x"), platform::kErrDiskFull);
+}
+
+TEST_F(DevicesTest, CommandGetsTheBytesOnItsInput) {
+  const std::string out = (dir_ / "spooled.txt").string();
+  EXPECT_EQ(Print(Target("command:tee '" + out + "'"), "LINE: L000N\r\n"), 0);
+  EXPECT_EQ(Read(out), "LINE: L000N\r\n");
+}
+
+TEST_F(DevicesTest, CommandFailuresAreDeviceFaults) {
+  struct Case {
+    const char* setting;
+    int code;
+  };
+  const Case cases[] = {
+      // Reads everything, then fails.
+      {"command:sh -c 'cat >/dev/null; exit 3'", platform::kErrDeviceFault},
+      {"command:sh -c 'cat >/dev/null; kill -9 $$'", platform::kErrDeviceFault},
+      {"command:no-such-printer-program-korvel", platform::kErrDeviceFault},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Print(Target(c.setting), "page\r\n"), c.code) << c.setting;
+}
+
+TEST_F(DevicesTest, CommandThatStopsReadingIsAFaultNotASignal) {
+  // More than a pipe holds, to a program that reads nothing: the write
+  // fails (SIGPIPE would have ended the test program).
+  auto channel = platform::OpenPrinterTarget(Target("command:true"));
+  const std::string page(1 << 20, 'x');
+  EXPECT_EQ(CodeOf([&] { channel->Write(page); }), platform::kErrDeviceFault);
+  EXPECT_EQ(CodeOf([&] { channel->Close(); }), 0);  // `true` itself ended well
+}
+
+TEST_F(DevicesTest, CommandThatDoesNotEndTimesOut) {
+  platform::PrinterTimeouts quick;
+  quick.finish_seconds = 0.05;
+  EXPECT_EQ(Print(Target("command:sh -c 'cat >/dev/null; exec sleep 60'"), "x", quick),
+            platform::kErrDeviceTimeout);
+}
+
+TEST_F(DevicesTest, DeviceErrors) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  // Nobody reading the FIFO: as a printer that is not connected.
+  EXPECT_EQ(Print(Target("device:fifo"), "x"), platform::kErrDeviceTimeout);
+  EXPECT_EQ(Print(Target("device:/no/such/printer"), "x"), platform::kErrDeviceTimeout);
+  // The lp drivers report a printer out of paper with ENOSPC.
+  EXPECT_EQ(Print(Target("device:/dev/full"), "x"), platform::kErrOutOfPaper);
+  // A device is never created.
+  EXPECT_FALSE(std::filesystem::exists("/no/such/printer"));
+}
+
+TEST_F(DevicesTest, DeviceThatTakesNothingTimesOut) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  const int reader = open("fifo", O_RDONLY | O_NONBLOCK);  // open, never read
+  ASSERT_GE(reader, 0);
+  platform::PrinterTimeouts quick;
+  quick.write_seconds = 0.05;
+  EXPECT_EQ(Print(Target("device:fifo"), std::string(1 << 20, 'x'), quick),
+            platform::kErrDeviceTimeout);
+  close(reader);
+}
+
+TEST_F(DevicesTest, DeviceGetsTheBytes) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  const int reader = open("fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string bytes = "\nLINE: L000N\r\n";
+  EXPECT_EQ(Print(Target("device:fifo"), bytes), 0);
+  std::string got(64, '\0');
+  const ssize_t n = read(reader, got.data(), got.size());
+  close(reader);
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<size_t>(n));
+  EXPECT_EQ(got, bytes);
+}
+
+TEST_F(DevicesTest, UnusableSettingReachesTheProgramAsItsNumber) {
+  ScopedEnv env("KORVEL_LPT1", std::string("command:no-such-printer-program-korvel"));
+  platform::VirtualPC pc;
+  EXPECT_EQ(CodeOf([&] { pc.files().Open(1, "LPT1:", OpenMode::kOutput); }),
+            platform::kErrDeviceFault);
+  EXPECT_FALSE(pc.files().IsOpen(1));
+  EXPECT_EQ(CodeOf([&] { pc.files().Open(1, "LPT1:", OpenMode::kOutput); }),
+            platform::kErrDeviceFault);  // the channel number was not kept
+}
+
+TEST_F(DevicesTest, SerialPortsAreNotThereYet) {
+  platform::VirtualPC pc;
+  EXPECT_EQ(CodeOf([&] { pc.files().Open(1, "COM1:9600,N,8,1", OpenMode::kRandom); }),
+            platform::kErrDeviceUnavailable);
+}
+
+}  // namespace
+}  // namespace devices_test
