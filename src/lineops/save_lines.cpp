@@ -20,9 +20,8 @@ using namespace platform;
 constexpr int kSaveChannel = 2;
 constexpr int kMaxFileName = 24;
 constexpr std::string_view kNamePrompt = "Name of file to be created (<Esc>exit, .R17) :";
-constexpr std::string_view kUnexpected = "An unexpected error has occured";
 
-constexpr std::array<shell::ErrorTextEntry, 12> kSaveErrorTable{{
+constexpr std::array<ui::ErrorTextEntry, 12> kSaveErrorTable{{
     {kErrBadFileNameOrNumber, "Bad file name"},
     {kErrFileNotFound, "File not found"},
     {kErrDeviceIO, "Device I/O error. You should probably format the disk"},
@@ -116,14 +115,9 @@ void ShowSaveError(shell::Korvel& k, int code) {
 
 }  // namespace
 
-constinit const std::span<const shell::ErrorTextEntry> kSaveErrors{kSaveErrorTable};
+constinit const std::span<const ui::ErrorTextEntry> kSaveErrors{kSaveErrorTable};
 
-std::string SaveErrorText(int code) {
-  for (const shell::ErrorTextEntry& e : kSaveErrors) {
-    if (e.code == code) return std::string(e.text);
-  }
-  return std::string(kUnexpected);
-}
+std::string SaveErrorText(int code) { return ui::ErrorText(kSaveErrors, code, ui::UnknownError::kPlain); }
 
 void SaveLines(shell::Korvel& k) {
   for (;;) {

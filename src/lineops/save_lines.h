@@ -6,14 +6,14 @@
 #include <span>
 #include <string>
 
-#include "shell/error_texts.h"
+#include "ui/error_texts.h"
 #include "shell/korvel_state.h"
 
 namespace lineops {
 
 // The texts saving shows for the DOS error numbers; any other number is
 // "An unexpected error has occured".
-extern const std::span<const shell::ErrorTextEntry> kSaveErrors;
+extern const std::span<const ui::ErrorTextEntry> kSaveErrors;
 std::string SaveErrorText(int code);
 
 // The whole dialog.  A file error shows its text and starts the dialog again

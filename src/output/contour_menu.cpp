@@ -9,7 +9,7 @@
 #include "output/contour_viewer.h"
 #include "output/contour_writer.h"
 #include "platform/errors.h"
-#include "shell/error_texts.h"
+#include "ui/error_texts.h"
 #include "ui/numtext.h"
 
 namespace output {
@@ -50,27 +50,9 @@ constexpr std::array<std::string_view, 5> kGeometryTexts{
     "  Other (arbitrary) geometry.",
 };
 
-// The texts the program's error handler shows for file errors (the same as
-// the Enter Data Files Menu's).
-constexpr std::array<shell::ErrorTextEntry, 10> kFileErrorTable{{
-    {platform::kErrBadFileNameOrNumber, "Bad file name"},
-    {platform::kErrFileNotFound, "File not found"},
-    {platform::kErrDeviceIO, "Device I/O error. You should probably format the disk"},
-    {platform::kErrBadFileName, "The drive/file name you specified was not correct"},
-    {platform::kErrDeviceUnavailable, "The drive you named is anavailable"},
-    {platform::kErrDiskNotReady, "The drive was not ready. Check the drive !"},
-    {platform::kErrDiskMedia, "Disk media error"},
-    {platform::kErrPathFileAccess, "Path/File access error"},
-    {platform::kErrPathNotFound, "Path not found"},
-    {platform::kErrInvalidName, "Invalid name"},
-}};
-
-std::string FileErrorText(int code) {
-  for (const shell::ErrorTextEntry& e : kFileErrorTable) {
-    if (e.code == code) return std::string(e.text);
-  }
-  return "An unexpected error has occured (" + ui::NumText(int32_t{code}) + ")";
-}
+// The program's error handler shows the Enter Data Files Menu's texts for
+// file errors.
+std::string FileErrorText(int code) { return ui::EnterDataFilesErrorText(code); }
 
 std::string Upper(std::string s) {
   for (char& c : s) {

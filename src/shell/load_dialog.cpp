@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/errors.h"
-#include "shell/error_texts.h"
+#include "ui/error_texts.h"
 #include "shell/list_windows.h"
 #include "store/data_file.h"
 
@@ -336,7 +336,7 @@ Step FileNamePrompt(Korvel& k, LoadDialog& d) {
 // The error handler of the whole dialog: the text for the number, file 2
 // closed, and the dialog goes on at A.
 void ShowError(Korvel& k, LoadDialog& d, int code) {
-  k.ui.ShowMessage(1, d.WorkPage, 2, EnterDataFilesErrorText(code), std::string_view(), 5, 10);
+  k.ui.ShowMessage(1, d.WorkPage, 2, ui::EnterDataFilesErrorText(code), std::string_view(), 5, 10);
   try {
     k.pc.files().Close(kDataChannel);
   } catch (const platform::DosError&) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/error_texts.h"
+#include "ui/error_texts.h"
 #include "shell_fixture.h"
 #include "store/r17_text.h"
 
@@ -364,9 +364,9 @@ TEST(ErrorTexts, EnterDataFilesTable) {
            Case{62, "An unexpected error has occured ( 62)"},
            Case{70, "An unexpected error has occured ( 70)"},
        }) {
-    EXPECT_EQ(shell::EnterDataFilesErrorText(c.code), c.text) << c.code;
+    EXPECT_EQ(ui::EnterDataFilesErrorText(c.code), c.text) << c.code;
   }
-  EXPECT_EQ(shell::ErrorText(shell::kEnterDataFilesErrors, 61, shell::UnknownError::kPlain),
+  EXPECT_EQ(ui::ErrorText(ui::kEnterDataFilesErrors, 61, ui::UnknownError::kPlain),
             "An unexpected error has occured");
 }
 

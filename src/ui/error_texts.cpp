@@ -1,11 +1,11 @@
-#include "shell/error_texts.h"
+#include "ui/error_texts.h"
 
 #include <array>
 
 #include "platform/errors.h"
 #include "ui/numtext.h"
 
-namespace shell {
+namespace ui {
 namespace {
 
 using namespace platform;
@@ -32,10 +32,10 @@ std::string ErrorText(std::span<const ErrorTextEntry> table, int code, UnknownEr
     if (e.code == code) return std::string(e.text);
   }
   std::string text = "An unexpected error has occured";
-  if (unknown == UnknownError::kWithNumber) text += " (" + ui::NumText(int32_t{code}) + ")";
+  if (unknown == UnknownError::kWithNumber) text += " (" + NumText(int32_t{code}) + ")";
   return text;
 }
 
 std::string EnterDataFilesErrorText(int code) { return ErrorText(kEnterDataFilesErrors, code); }
 
-}  // namespace shell
+}  // namespace ui

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace ui {
 
 struct ErrorTextEntry {
   int code;
@@ -19,7 +19,8 @@ enum class UnknownError {
   kPlain,       // "An unexpected error has occured"
 };
 
-// The table of the Enter Data Files Menu.
+// The table of the Enter Data Files Menu, which the program's other file
+// dialogs (the contour files) share.
 extern const std::span<const ErrorTextEntry> kEnterDataFilesErrors;
 
 std::string ErrorText(std::span<const ErrorTextEntry> table, int code,
@@ -28,4 +29,4 @@ std::string ErrorText(std::span<const ErrorTextEntry> table, int code,
 // The text the Enter Data Files Menu shows for the error number.
 std::string EnterDataFilesErrorText(int code);
 
-}  // namespace shell
+}  // namespace ui
