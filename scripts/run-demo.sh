@@ -9,6 +9,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target korvel
 rm -rf run/demo
 mkdir -p run/demo
-cp -r demo/. run/demo/
+cp demo/*.R17 demo/README.txt run/demo/
 cd run/demo
 exec ../../build/apps/korvel "$@"
