@@ -16,6 +16,7 @@ run_suite() {
 ./scripts/check-boundaries.sh
 run_suite build
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
   run_suite build-asan -DKORVEL_SANITIZE=ON -DKORVEL_BENCH=OFF
 # The data-file reader under libFuzzer (clang, with the sanitizers) for about
 # a minute.

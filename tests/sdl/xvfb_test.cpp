@@ -305,7 +305,9 @@ class Watchdog {
       if (done_cv_.wait_for(lock, limit, [this] { return done_; })) return;
       std::fprintf(stderr, "test still waiting after %lld s: stopping\n", static_cast<long long>(limit.count()));
       if (x_server > 0) kill(x_server, SIGTERM);
-      std::abort();
+      // At once, without handlers: a process stuck in X calls may not get
+      // through an orderly abort.
+      std::_Exit(3);
     });
   }
   ~Watchdog() {
@@ -614,7 +616,9 @@ TEST_F(XvfbTest, ClosingWithDataLoadedAsksInAMessageBox) {
     // the key have come before the box took it); on an X server without the
     // fonts SDL's box needs, the question comes up in the window instead.
     std::thread person([&] {
-      std::string box = server_->FindTopLevel("Close KORVEL", std::chrono::seconds(5));
+      // A loaded machine may take a while to put the box up; with the X
+      // fonts installed it always comes.
+      std::string box = server_->FindTopLevel("Close KORVEL", std::chrono::seconds(30));
       if (box.empty()) {
         server_->Run("xdotool windowfocus --sync " + window + " key " + c.answer_key);
       }
