@@ -7,75 +7,36 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/scoped_env.h"
+#include "common/temp_dir.h"
 #include "platform/errors.h"
 
 namespace devices_test {
 
-// The DOS error number an action throws, 0 when it throws nothing.
-template <class F>
-int CodeOf(F&& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testcommon::CodeOf;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& v) {
-    if (v) {
-      setenv(name_, v->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testcommon::ScopedEnv;
 
 class DevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/korvel-devices-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    ASSERT_NO_FATAL_FAILURE(temp_.Enter("korvel-devices-"));
+    dir_ = temp_.path();
     std::filesystem::create_directories(dir_ / "config" / "korvel");
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { temp_.Leave(); }
 
   static void Write(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testcommon::WriteBytes(path, bytes);
   }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string Read(const std::filesystem::path& path) { return testcommon::ReadBytes(path); }
 
-  std::filesystem::path dir_, old_cwd_;
+  testcommon::TempDir temp_;
+  std::filesystem::path dir_;
   ScopedEnv lpt1_{"KORVEL_LPT1", std::nullopt};
   ScopedEnv lpt2_{"KORVEL_LPT2", std::nullopt};
   ScopedEnv xdg_{"XDG_CONFIG_HOME", std::string("/nonexistent-korvel-config")};

@@ -2,40 +2,26 @@
 // Each test runs in a fresh temporary directory that is its current
 // directory, with one Files object.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "common/temp_dir.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
 namespace files_test {
 
-// The DOS error number an action throws, 0 when it throws nothing.
-template <class F>
-int CodeOf(F&& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testcommon::CodeOf;
 
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/korvel-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    ASSERT_NO_FATAL_FAILURE(temp_.Enter("korvel-files-"));
+    dir_ = temp_.path().string();
   }
 
   void TearDown() override {
@@ -43,26 +29,20 @@ class FilesTest : public ::testing::Test {
       files_.CloseAll();
     } catch (const platform::DosError&) {
     }
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
+    temp_.Leave();
   }
 
   static void Write(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    ASSERT_TRUE(testcommon::WriteBytes(path, bytes)) << path;
   }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string Read(const std::string& path) { return testcommon::ReadBytes(path); }
 
   static void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
 
   platform::Files files_;
+  testcommon::TempDir temp_;
   std::string dir_;
-  std::filesystem::path old_cwd_;
 };
 
 }  // namespace files_test

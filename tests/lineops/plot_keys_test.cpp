@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "plot/plot_fixture.h"
 #include "store/data_file.h"
 
@@ -23,19 +24,13 @@ constexpr const char* kBar =
 class PlotKeys : public PlotTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/korvel-keys-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    ASSERT_NO_FATAL_FAILURE(temp_.Enter("korvel-keys-"));
+    dir_ = temp_.path();
     Init();
     AddLine(S(), "A", 'B', 'V', '1', {{0, 5, 1}, {250, 20, 3}, {500, 40, 8}});
     AddLine(S(), "B", 'B', 'V', '1', {{0, 6, 2}, {250, 7, 2}, {500, 30, 4}});
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { temp_.Leave(); }
   // Panels drawn: runs of lit pixels down the left axis.
   int PanelsDrawn() const {
     int runs = 0;
@@ -44,7 +39,8 @@ class PlotKeys : public PlotTest {
   }
   const std::vector<uint8_t>& Frame() const { return pc_->screen().framebuffer(); }
 
-  fs::path dir_, old_;
+  testcommon::TempDir temp_;
+  fs::path dir_;
 };
 
 TEST_F(PlotKeys, F1RedrawsWithTheNewLinesPanel) {

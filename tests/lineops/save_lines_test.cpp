@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "lineops/save_lines.h"
 #include "platform/errors.h"
 #include "store/data_file.h"
@@ -34,13 +35,10 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
-std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadHostFile(const fs::path& path) { return testcommon::ReadBytes(path); }
 
 void WriteHostFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  testcommon::WriteBytes(path, bytes);
 }
 
 class SaveLines : public SurveyLinesTest {
@@ -48,16 +46,12 @@ class SaveLines : public SurveyLinesTest {
   void SetUp() override {
     // Short, so that a full path to it fits in the 24 characters of the
     // name field.
-    char tmpl[] = "/tmp/kXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    ASSERT_NO_FATAL_FAILURE(temp_.Enter("k"));
+    dir_ = temp_.path();
   }
   void TearDown() override {
-    fs::current_path(old_);
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
+    if (!dir_.empty()) fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    temp_.Leave();
   }
 
   // F9's operation with the keys; the code comes back unchanged.
@@ -80,7 +74,8 @@ class SaveLines : public SurveyLinesTest {
 
   std::string Row1(size_t length) const { return TextAt(1, 1, length); }
 
-  fs::path dir_, old_;
+  testcommon::TempDir temp_;
+  fs::path dir_;
 };
 
 TEST_F(SaveLines, WritesThePickedLinesInTheOrderPicked) {

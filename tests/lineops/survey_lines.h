@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/survey_builder.h"
 #include "lineops_fixture.h"
 #include "store/survey_store.h"
 
@@ -13,12 +14,7 @@ namespace lineopstest {
 
 // One point of a hand-made line.  flag -1 makes a comment marker (after the
 // reading before it) with a comment of its own, "note 1", "note 2", ...
-struct Pt {
-  float station = 0;
-  float cond = 0;
-  float inph = 0;
-  int16_t flag = 0;
-};
+using testcommon::Pt;
 inline Pt Comment() { return {0, 0, 0, store::kCommentMarkerFlag}; }
 
 class SurveyLinesTest : public LineOpsTest {
@@ -28,17 +24,7 @@ class SurveyLinesTest : public LineOpsTest {
            char mode = 'V', char orient = '1') {
     store::SurveyStore& s = store();
     const int line = AddLine(name, component, mode, orient);
-    s.Line[line].LinePointRange[1] = static_cast<int16_t>(s.PointCount + 1);
-    for (const Pt& p : points) {
-      if (p.flag == store::kCommentMarkerFlag) {
-        ++s.CommentCount;
-        s.Comment[s.CommentCount] = "note " + std::to_string(s.CommentCount);
-        store::AppendCommentMarker(s, line, s.CommentCount);
-      } else {
-        store::AppendLoadedPoint(s, line, p.station, p.cond, p.inph, p.flag);
-      }
-    }
-    s.Line[line].LinePointRange[2] = s.PointCount;
+    testcommon::AppendPoints(s, line, points);
     const int panel = ++s.PanelTotal;
     s.PanelMember[panel][line] = 1;
     s.PanelCount = s.PanelTotal;

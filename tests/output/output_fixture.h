@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_env.h"
+#include "common/survey_builder.h"
+#include "common/temp_dir.h"
 #include "platform/files.h"
 #include "shell/shell_fixture.h"
 #include "store/data_file.h"
@@ -25,44 +28,13 @@ using shelltest::kDown;
 using shelltest::kEnter;
 using shelltest::kEsc;
 
-// One point of a hand-made line; flag -1 puts a comment marker there.
-struct Pt {
-  float station = 0;
-  float cond = 0;
-  float inph = 0;
-  int16_t flag = 0;
-};
+using testcommon::Pt;
 
-// Appends a line to the store (comment markers get comments of their own,
-// "note 1", "note 2", ...).
+// Appends a line to the store with the points as given (comment markers get
+// comments of their own, "note 1", "note 2", ...).
 inline int AddLine(store::SurveyStore& s, const std::string& name, char component, char mode,
                    char orient, const std::vector<Pt>& points) {
-  const int line = ++s.LineCount;
-  store::ProfileLine& l = s.Line[line];
-  l.LineName = name;
-  l.LineComponent = component;
-  l.LineMode = mode;
-  l.LineOrient = orient;
-  l.LinePointRange[1] = static_cast<int16_t>(s.PointCount + 1);
-  for (const Pt& p : points) {
-    store::SurveyPoint& q = s.Point[++s.PointCount];
-    q.Station = p.station;
-    q.Cond = p.cond;
-    q.Inph = p.inph;
-    q.PointFlag = p.flag;
-    if (p.flag == store::kCommentMarkerFlag) {
-      ++s.CommentCount;
-      s.Comment[s.CommentCount] = "note " + std::to_string(s.CommentCount);
-      const float marker = store::kCommentBase + static_cast<float>(s.CommentCount);
-      if (component == 'I') {
-        q.Inph = marker;
-      } else {
-        q.Cond = marker;
-      }
-    }
-  }
-  l.LinePointRange[2] = s.PointCount;
-  return line;
+  return testcommon::AppendLine(s, name, component, mode, orient, points, {.as_loaded = false});
 }
 
 // The lines of a demo data file (demo/NAME) with the mode and orientation,
@@ -92,12 +64,7 @@ inline std::vector<Key> Keys(std::initializer_list<std::vector<Key>> parts) {
   return keys;
 }
 
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testcommon::ReadBytes;
 
 // Compares bytes with tests/output/golden/NAME.  A missing golden file is
 // written as a candidate and the test fails; a mismatch writes NAME-ACTUAL
@@ -118,28 +85,7 @@ inline void ExpectGolden(const std::string& name, const std::string& bytes) {
   ADD_FAILURE() << name << " differs from its golden file; what was written is in " << actual;
 }
 
-// Sets or clears an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  void Set(const std::optional<std::string>& v) {
-    if (v) {
-      setenv(name_, v->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testcommon::ScopedEnv;
 
 // Types each key only when the program waits for one (a poll sees none).
 class StepFeeder : public platform::Frontend {

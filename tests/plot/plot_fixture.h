@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/survey_builder.h"
 #include "platform/pc.h"
 #include "plot/plot_render.h"
 #include "plot/plot_settings.h"
@@ -43,35 +44,14 @@ inline int Centred(const std::string& text) {
   return half;
 }
 
-// One reading of a hand-made line.  flag -1 puts a comment marker there.
-struct Pt {
-  float station = 0;
-  float cond = 0;
-  float inph = 0;
-  int16_t flag = 0;
-};
+using testcommon::Pt;
 
 // Appends a line with its points (comment markers get comments of their
-// own) and widens the data ranges as loading does.
+// own, each "note") and widens the data ranges as loading does.
 inline int AddLine(store::SurveyStore& s, const std::string& name, char component, char mode,
                    char orient, const std::vector<Pt>& points) {
-  const int line = ++s.LineCount;
-  store::ProfileLine& l = s.Line[line];
-  l.LineName = name;
-  l.LineComponent = component;
-  l.LineMode = mode;
-  l.LineOrient = orient;
-  l.LinePointRange[1] = static_cast<int16_t>(s.PointCount + 1);
-  for (const Pt& p : points) {
-    if (p.flag == store::kCommentMarkerFlag) {
-      s.Comment[++s.CommentCount] = "note";
-      store::AppendCommentMarker(s, line, s.CommentCount);
-    } else {
-      store::AppendLoadedPoint(s, line, p.station, p.cond, p.inph, p.flag);
-    }
-  }
-  l.LinePointRange[2] = s.PointCount;
-  return line;
+  return testcommon::AppendLine(s, name, component, mode, orient, points,
+                                {.numbered_comments = false});
 }
 
 // Keys typed one by one, each when the program waits for it; before(), when

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "shell/korvel_state.h"
@@ -38,16 +39,10 @@ inline const Key kF1 = Key::Extended(59);
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/korvel-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    ASSERT_NO_FATAL_FAILURE(temp_.Enter("korvel-shell-"));
+    dir_ = temp_.path();
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { temp_.Leave(); }
 
   // Starts the program on the adapter; `prepare` changes the state after
   // start-up (for example to put lines into the store).
@@ -103,14 +98,9 @@ class ShellTest : public ::testing::Test {
   }
 
   static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testcommon::WriteBytes(name, bytes);
   }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string ReadFile(const std::string& name) { return testcommon::ReadBytes(name); }
 
   void Boot() {
     pc_ = std::make_unique<platform::VirtualPC>(adapter_,
@@ -123,7 +113,8 @@ class ShellTest : public ::testing::Test {
     started_ = shell::Startup(*k_);
   }
 
-  std::filesystem::path dir_, old_;
+  testcommon::TempDir temp_;
+  std::filesystem::path dir_;
   platform::Adapter adapter_ = platform::Adapter::kVga;
   std::function<void(shell::Korvel&)> prepare_;
   std::vector<Key> typed_;
