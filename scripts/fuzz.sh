@@ -17,6 +17,8 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 mkdir -p "$out/corpus" "$out/seeds"
 cp demo/*.R17 "$out/seeds/"
+# Inputs that once broke a check stay in the seeds.
+cp fuzz/regressions/* "$out/seeds/"
 
 # The reader and the number conversion carry the fuzzer's coverage; the
 # platform's file channel is built with the sanitizers only, so that the

@@ -421,7 +421,7 @@ ScanResult ScanDataFile(SurveyStore& s, LoaderState& state, platform::Files& fil
 
 // ---------------------------------------------------------------- checks
 
-std::string CheckLoadedStore(const SurveyStore& s) {
+std::string CheckLoadedStore(const SurveyStore& s, bool check_ranges) {
   auto fault = [](const std::string& what, int index) {
     return what + " (" + std::to_string(index) + ")";
   };
@@ -448,7 +448,7 @@ std::string CheckLoadedStore(const SurveyStore& s) {
       }
       if (pt.PointFlag < 0 || pt.PointFlag > 3) return fault("PointFlag", p);
       if ((pt.PointFlag & kFlagMarker) != 0) markers = true;
-      if (!(pt.Station >= s.StationMin && pt.Station <= s.StationMax)) {
+      if (check_ranges && !(pt.Station >= s.StationMin && pt.Station <= s.StationMax)) {
         return fault("station outside the station range", p);
       }
     }

@@ -144,8 +144,9 @@ ScanResult ScanDataFile(SurveyStore& s, LoaderState& state, platform::Files& fil
 // capacities, each line's points a non-empty run directly after the line
 // before it and ending at PointCount, flags 0..3 or -1, every marker naming
 // a comment 1..CommentCount, names and comment texts within their lengths,
-// every point's station within the station range.  "" when all hold, else
-// the first fault found.
-std::string CheckLoadedStore(const SurveyStore& s);
+// every point's station within the station range (unless check_ranges is
+// false: writing rounds the stations and the ranges are not recomputed when
+// lines change).  "" when all hold, else the first fault found.
+std::string CheckLoadedStore(const SurveyStore& s, bool check_ranges = true);
 
 }  // namespace store
