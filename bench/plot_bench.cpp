@@ -16,7 +16,7 @@
 #include "plot/plot_screen.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "shell/startup.h"
 #include "store/survey_store.h"
 
@@ -27,7 +27,7 @@ constexpr int kPointsPerLine = 100;
 
 struct Program {
   platform::VirtualPC pc{platform::Adapter::kVga, std::make_unique<platform::VirtualClock>()};
-  shell::Korvel k{pc};
+  korvel::Korvel k{pc};
   plot::PlotState st;
 };
 
@@ -35,11 +35,11 @@ struct Program {
 // share a name (modes V and H, orientations 1 and 2).
 std::unique_ptr<Program> FullStore(int panels) {
   auto p = std::make_unique<Program>();
-  shell::Korvel& k = p->k;
+  korvel::Korvel& k = p->k;
   k.display.screen_mode = 12;
   shell::SetGraphicsSettings(k, 12);
   for (int i = 0; i < 8; ++i)
-    k.ProfileColour[static_cast<size_t>(i + 1)] = shell::kIniDefaultColours[static_cast<size_t>(i)];
+    k.ProfileColour[static_cast<size_t>(i + 1)] = korvel::kIniDefaultColours[static_cast<size_t>(i)];
   store::SurveyStore& s = *k.store;
   store::ResetStore(s);
   const int per_name = kLines / panels;

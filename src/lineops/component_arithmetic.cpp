@@ -51,7 +51,7 @@ std::string TrimRight(std::string text) {
 }
 
 // A message on the prompt line in colour 12 with the low tone; waits for a key.
-void Message(shell::Korvel& k, const std::string& text, double ticks) {
+void Message(korvel::Korvel& k, const std::string& text, double ticks) {
   k.ui.ClearRow(1, 1);
   k.pc.screen().SetForeground(kMessageColour);
   k.pc.screen().Print(text);
@@ -60,7 +60,7 @@ void Message(shell::Korvel& k, const std::string& text, double ticks) {
 }
 
 // The kind of arithmetic; false for Esc.
-bool AskKind(shell::Korvel& k, ArithmeticKind& kind) {
+bool AskKind(korvel::Korvel& k, ArithmeticKind& kind) {
   for (;;) {
     k.ui.ClearRow(1, 1);
     k.pc.screen().SetForeground(kTextColour);
@@ -103,7 +103,7 @@ std::string ConfirmTitle(ArithmeticKind kind, const std::string& name1, const st
   return {};
 }
 
-void RunArithmetic(shell::Korvel& k, LineWindow& window) {
+void RunArithmetic(korvel::Korvel& k, LineWindow& window) {
   platform::Screen& scr = k.pc.screen();
   store::SurveyStore& s = *k.store;
 
@@ -291,7 +291,7 @@ int AppendArithmeticLine(SurveyStore& s, ArithmeticKind kind, int line1, int lin
   return n;
 }
 
-void ComponentArithmetic(shell::Korvel& k) {
+void ComponentArithmetic(korvel::Korvel& k) {
   LineWindow window(k);
   RunArithmetic(k, window);
   window.Close();

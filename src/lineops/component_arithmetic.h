@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "store/survey_store.h"
 
 namespace lineops {
@@ -61,6 +61,6 @@ int AppendArithmeticLine(store::SurveyStore& s, ArithmeticKind kind, int line1, 
 
 // The whole dialog on the prompt line: the kind, picking, the checks, the
 // confirmation, the name and the new line.
-void ComponentArithmetic(shell::Korvel& k);
+void ComponentArithmetic(korvel::Korvel& k);
 
 }  // namespace lineops

@@ -12,7 +12,7 @@
 namespace lineops {
 namespace {
 
-void ShowStatus(shell::Korvel& k) {
+void ShowStatus(korvel::Korvel& k) {
   LineWindow window(k);
   platform::Screen& scr = k.pc.screen();
   scr.SetForeground(kTextColour);
@@ -22,7 +22,7 @@ void ShowStatus(shell::Korvel& k) {
   window.Close();
 }
 
-void ChangeParameters(shell::Korvel& k) {
+void ChangeParameters(korvel::Korvel& k) {
   LineWindow window(k);
   ShowPickPrompt(k, kParametersTitle, kPickOneHint);
   const Picked picked = PickLines(k, window, kParameters, 1);
@@ -32,7 +32,7 @@ void ChangeParameters(shell::Korvel& k) {
   window.Close();
 }
 
-void SelectLines(shell::Korvel& k, int16_t& code) {
+void SelectLines(korvel::Korvel& k, int16_t& code) {
   LineWindow window(k);
   ShowPickPrompt(k, kSelectTitle, kSelectHint);
   const Picked picked = PickLines(k, window, kSelect, 0);
@@ -44,7 +44,7 @@ void SelectLines(shell::Korvel& k, int16_t& code) {
   window.Close();
 }
 
-void MergeLines(shell::Korvel& k, int16_t& code) {
+void MergeLines(korvel::Korvel& k, int16_t& code) {
   LineWindow window(k);
   ShowPickPrompt(k, kMergeTitle, kMergeHint);
   const Picked picked = PickLines(k, window, kMerge, 0);
@@ -65,7 +65,7 @@ void MergeLines(shell::Korvel& k, int16_t& code) {
 
 }  // namespace
 
-void LineOperation(shell::Korvel& k, int16_t& code) {
+void LineOperation(korvel::Korvel& k, int16_t& code) {
   switch (code) {
     case kStatus:
       ShowStatus(k);

@@ -3,7 +3,7 @@
 // picking from it, and the operation chosen by the code.
 #include <cstdint>
 
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace lineops {
 
@@ -25,6 +25,6 @@ constexpr int16_t kTooFewLinesSelected = 8;
 // used back.  For select and merge the code may come back as 10, 9 or 8;
 // neither leaves the code unchanged with no panel shown (it becomes 10).
 // Saving (1) and the component arithmetic (3) leave the code as it is.
-void LineOperation(shell::Korvel& k, int16_t& code);
+void LineOperation(korvel::Korvel& k, int16_t& code);
 
 }  // namespace lineops

@@ -18,7 +18,7 @@ char Upper(const std::string& key) {
 
 // One of two answers; Enter takes the default.  False (after the low tone)
 // for any other key.
-bool AskChoice(shell::Korvel& k, const std::string& question, char first, char second,
+bool AskChoice(korvel::Korvel& k, const std::string& question, char first, char second,
                char& answer) {
   const char fallback = answer == first ? second : first;
   k.pc.screen().Print(question + fallback + "):");
@@ -49,7 +49,7 @@ std::string TrimRight(std::string text) {
 
 }  // namespace
 
-void EditLineParameters(shell::Korvel& k, int line_number) {
+void EditLineParameters(korvel::Korvel& k, int line_number) {
   platform::Screen& scr = k.pc.screen();
   store::SurveyStore& s = *k.store;
   store::ProfileLine& line = s.Line[static_cast<size_t>(line_number)];

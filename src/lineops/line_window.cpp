@@ -86,7 +86,7 @@ uint16_t StylePattern(float style) {
 
 // ------------------------------------------------------------------ window
 
-LineWindow::LineWindow(shell::Korvel& k)
+LineWindow::LineWindow(korvel::Korvel& k)
     : k_(k), layout_(LayOutWindow(k.store->LineCount, k.GraphicTextRows)),
       listed_(ListedLines(*k.store)) {
   platform::Screen& scr = k_.pc.screen();
@@ -172,7 +172,7 @@ void LineWindow::DrawEntry(int place) {
   scr.Print(Codes(line));
 }
 
-void ShowPickPrompt(shell::Korvel& k, std::string_view title, std::string_view hint) {
+void ShowPickPrompt(korvel::Korvel& k, std::string_view title, std::string_view hint) {
   platform::Screen& scr = k.pc.screen();
   k.ui.ClearRow(1, 1);
   scr.SetForeground(kTitleColour);
@@ -181,7 +181,7 @@ void ShowPickPrompt(shell::Korvel& k, std::string_view title, std::string_view h
   scr.Print(hint);
 }
 
-char ReadAnswerKey(shell::Korvel& k) {
+char ReadAnswerKey(korvel::Korvel& k) {
   const std::string key = k.ui.ReadKey();
   if (key[0] == '\0') {
     k.ui.ReadKey();  // the scan code
@@ -192,7 +192,7 @@ char ReadAnswerKey(shell::Korvel& k) {
 
 // ----------------------------------------------------------------- picking
 
-Picked PickLines(shell::Korvel& k, const LineWindow& window, int16_t code, int max_entries) {
+Picked PickLines(korvel::Korvel& k, const LineWindow& window, int16_t code, int max_entries) {
   platform::Screen& scr = k.pc.screen();
   const WindowLayout& w = window.layout();
   const auto& listed = window.listed();

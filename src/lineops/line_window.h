@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace lineops {
 
@@ -72,7 +72,7 @@ uint16_t StylePattern(float style);
 class LineWindow {
  public:
   // Saves the screen area and draws the box and the list.
-  explicit LineWindow(shell::Korvel& k);
+  explicit LineWindow(korvel::Korvel& k);
   LineWindow(const LineWindow&) = delete;
   LineWindow& operator=(const LineWindow&) = delete;
 
@@ -93,7 +93,7 @@ class LineWindow {
   void Draw();
   void DrawEntry(int place);
 
-  shell::Korvel& k_;
+  korvel::Korvel& k_;
   WindowLayout layout_;
   std::vector<ListedLine> listed_;
   platform::PixelBlock saved_;
@@ -103,12 +103,12 @@ class LineWindow {
 
 // Clears the prompt line (row 1) and writes the title in colour 14 and the
 // hint after it in colour 7.
-void ShowPickPrompt(shell::Korvel& k, std::string_view title, std::string_view hint);
+void ShowPickPrompt(korvel::Korvel& k, std::string_view title, std::string_view hint);
 
 // One answer key of a prompt-line question (ReadKey), upper-cased.  An
 // extended key is taken whole, so that its scan code is not read as the
 // next answer, and answers as 0.
-char ReadAnswerKey(shell::Korvel& k);
+char ReadAnswerKey(korvel::Korvel& k);
 
 // How picking ended.
 struct Picked {
@@ -124,6 +124,6 @@ struct Picked {
 // The keys that end picking are those of the operation `code`; with
 // `max_entries` > 0 picking also ends once that many lines are picked.
 // "E" ends picking whatever the number of entries: the caller checks it.
-Picked PickLines(shell::Korvel& k, const LineWindow& window, int16_t code, int max_entries);
+Picked PickLines(korvel::Korvel& k, const LineWindow& window, int16_t code, int max_entries);
 
 }  // namespace lineops

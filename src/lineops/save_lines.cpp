@@ -45,7 +45,7 @@ std::string Trim(std::string_view text) {
 
 // The name prompt, up to a name that may be written: a new file, an empty
 // one, or one the user lets be overwritten (it is deleted).  "" for Esc.
-std::string AskFileName(shell::Korvel& k) {
+std::string AskFileName(korvel::Korvel& k) {
   Files& files = k.pc.files();
   Screen& scr = k.pc.screen();
   for (;;) {
@@ -84,7 +84,7 @@ std::string AskFileName(shell::Korvel& k) {
   }
 }
 
-void WriteLines(shell::Korvel& k, const std::string& name, const std::vector<int>& lines) {
+void WriteLines(korvel::Korvel& k, const std::string& name, const std::vector<int>& lines) {
   Files& files = k.pc.files();
   Screen& scr = k.pc.screen();
   store::SurveyStore& s = *k.store;
@@ -100,7 +100,7 @@ void WriteLines(shell::Korvel& k, const std::string& name, const std::vector<int
   files.Close(kSaveChannel);
 }
 
-void ShowSaveError(shell::Korvel& k, int code) {
+void ShowSaveError(korvel::Korvel& k, int code) {
   k.pc.Beep();
   try {
     k.pc.files().Close(kSaveChannel);
@@ -119,7 +119,7 @@ constinit const std::span<const ui::ErrorTextEntry> kSaveErrors{kSaveErrorTable}
 
 std::string SaveErrorText(int code) { return ui::ErrorText(kSaveErrors, code, ui::UnknownError::kPlain); }
 
-void SaveLines(shell::Korvel& k) {
+void SaveLines(korvel::Korvel& k) {
   for (;;) {
     LineWindow window(k);
     int error = 0;

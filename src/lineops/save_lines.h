@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ui/error_texts.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace lineops {
 
@@ -19,6 +19,6 @@ std::string SaveErrorText(int code);
 // The whole dialog.  A file error shows its text and starts the dialog again
 // from the name prompt; Esc at the name prompt or while picking ends it.  A
 // file an error stopped part way stays on disk as far as it was written.
-void SaveLines(shell::Korvel& k);
+void SaveLines(korvel::Korvel& k);
 
 }  // namespace lineops

@@ -121,7 +121,7 @@ struct MenuState {
 
 class ContourMenu {
  public:
-  explicit ContourMenu(shell::Korvel& k) : k_(k), ui_(k.ui), scr_(k.pc.screen()) {}
+  explicit ContourMenu(korvel::Korvel& k) : k_(k), ui_(k.ui), scr_(k.pc.screen()) {}
 
   int Run() {
     DrawMenu();
@@ -537,7 +537,7 @@ class ContourMenu {
     ui_.ShowMessage(1, 0, 2, FileErrorText(code), std::string_view(), 5, 10);
   }
 
-  shell::Korvel& k_;
+  korvel::Korvel& k_;
   ui::Toolkit& ui_;
   platform::Screen& scr_;
   MenuState st_;
@@ -547,6 +547,6 @@ class ContourMenu {
 
 }  // namespace
 
-int ContourFileMenu(shell::Korvel& k) { return ContourMenu(k).Run(); }
+int ContourFileMenu(korvel::Korvel& k) { return ContourMenu(k).Run(); }
 
 }  // namespace output

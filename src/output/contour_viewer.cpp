@@ -12,7 +12,7 @@ constexpr int kWidth = 44;  // the blanked part of a row
 
 class Viewer {
  public:
-  explicit Viewer(shell::Korvel& k) : k_(k), files_(k.pc.files()) {}
+  explicit Viewer(korvel::Korvel& k) : k_(k), files_(k.pc.files()) {}
 
   void Run(const std::string& name, int points, char component) {
     ui::Toolkit& ui = k_.ui;
@@ -92,14 +92,14 @@ class Viewer {
     return true;
   }
 
-  shell::Korvel& k_;
+  korvel::Korvel& k_;
   platform::Files& files_;
   std::string shown_[kLastRow - kFirstRow + 1];
 };
 
 }  // namespace
 
-void ViewContourFile(shell::Korvel& k, const std::string& name, int points, char component) {
+void ViewContourFile(korvel::Korvel& k, const std::string& name, int points, char component) {
   Viewer(k).Run(name, points, component);
 }
 

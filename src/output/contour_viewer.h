@@ -4,7 +4,7 @@
 // moves the lines up by one, Esc leaves.
 #include <string>
 
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace output {
 
@@ -14,6 +14,6 @@ inline constexpr int kViewerChannel = 2;
 // just written and `component` ('Q', 'I' or 'B') names the columns.  Leaves
 // page 3 shown and the file closed; the caller goes back to page 0.  File
 // errors are thrown.
-void ViewContourFile(shell::Korvel& k, const std::string& name, int points, char component);
+void ViewContourFile(korvel::Korvel& k, const std::string& name, int points, char component);
 
 }  // namespace output

@@ -36,7 +36,7 @@ bool NameLoaded(const store::SurveyStore& s, const std::string& name) {
 // The listing once the questions are answered.
 class Listing {
  public:
-  Listing(shell::Korvel& k, Destination dest) : k_(k), dest_(dest) {}
+  Listing(korvel::Korvel& k, Destination dest) : k_(k), dest_(dest) {}
 
   // False when the user stopped it with Esc.
   bool Run(const std::string& profile) {
@@ -82,14 +82,14 @@ class Listing {
     return !IsKey(key, platform::kEsc);
   }
 
-  shell::Korvel& k_;
+  korvel::Korvel& k_;
   Destination dest_;
   int count_ = 0;
   std::string current_;
 };
 
 // Reads an edited answer; an extended key starts the edit again.
-std::string EditAnswer(shell::Korvel& k, int max_length, int fg, int bg) {
+std::string EditAnswer(korvel::Korvel& k, int max_length, int fg, int bg) {
   for (;;) {
     int exit_key = 0;
     std::string text = k.ui.EditLine(max_length, fg, bg, exit_key);
@@ -97,7 +97,7 @@ std::string EditAnswer(shell::Korvel& k, int max_length, int fg, int bg) {
   }
 }
 
-void CloseOutput(shell::Korvel& k) {
+void CloseOutput(korvel::Korvel& k) {
   try {
     k.pc.files().Close(kOut);
   } catch (const platform::DosError&) {
@@ -165,7 +165,7 @@ std::string ListingErrorText(int code) {
   }
 }
 
-void ListData(shell::Korvel& k, int page) {
+void ListData(korvel::Korvel& k, int page) {
   ui::Toolkit& ui = k.ui;
   platform::Screen& scr = k.pc.screen();
 

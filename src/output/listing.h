@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "store/survey_store.h"
 
 namespace output {
@@ -16,7 +16,7 @@ namespace output {
 // the "not entered" message is drawn over it.  Returns when the listing is
 // finished, stopped with Esc or failed; leaves colour 7 on 0 and channel 1
 // closed.
-void ListData(shell::Korvel& k, int page);
+void ListData(korvel::Korvel& k, int page);
 
 // ---- the text of the listing (without line ends)
 

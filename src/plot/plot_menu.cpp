@@ -94,20 +94,20 @@ std::string ChoiceValue(const store::SurveyStore& s, const PlotState& st, int it
   }
 }
 
-void ShowPanelCount(shell::Korvel& k) {
+void ShowPanelCount(korvel::Korvel& k) {
   platform::Screen& scr = k.pc.screen();
   WriteAt(scr, 7, 29, std::string(5, ' '));
   WriteAt(scr, 7, 29, ui::NumPrint(int32_t{k.store->PanelCount}));
 }
 
-char UpperKey(shell::Korvel& k) {
+char UpperKey(korvel::Korvel& k) {
   const std::string key = k.ui.ReadKey();
   return static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
 }
 
 // Items 2-7: a pair of values typed after the prompt; Enter alone keeps the
 // setting.
-void AskPair(shell::Korvel& k, int item) {
+void AskPair(korvel::Korvel& k, int item) {
   platform::Screen& scr = k.pc.screen();
   store::SurveyStore& s = *k.store;
   static constexpr const char* kAxisNames[] = {"Length", "Conductivity", "Inphase"};
@@ -155,7 +155,7 @@ void AskPair(shell::Korvel& k, int item) {
 }
 
 // Items 9-14: one key answers the prompt.
-void AskChoice(shell::Korvel& k, PlotState& st, int item) {
+void AskChoice(korvel::Korvel& k, PlotState& st, int item) {
   platform::Screen& scr = k.pc.screen();
   store::SurveyStore& s = *k.store;
   switch (item) {
@@ -226,7 +226,7 @@ const std::array<std::string, kMenuItemCount>& MenuItems() {
   return kItems;
 }
 
-void ShowMenuItem(shell::Korvel& k, const PlotState& st, int item) {
+void ShowMenuItem(korvel::Korvel& k, const PlotState& st, int item) {
   platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
   const int row = ItemRow(item), col = ItemCol(item);
@@ -240,7 +240,7 @@ void ShowMenuItem(shell::Korvel& k, const PlotState& st, int item) {
   }
 }
 
-void DrawMenuPage(shell::Korvel& k, PlotState& st) {
+void DrawMenuPage(korvel::Korvel& k, PlotState& st) {
   platform::Screen& scr = k.pc.screen();
   auto& ui = k.ui;
   const store::SurveyStore& s = *k.store;
@@ -279,7 +279,7 @@ void DrawMenuPage(shell::Korvel& k, PlotState& st) {
   scr.SetVisiblePage(1);
 }
 
-void AskMenuItem(shell::Korvel& k, PlotState& st, int item) {
+void AskMenuItem(korvel::Korvel& k, PlotState& st, int item) {
   platform::Screen& scr = k.pc.screen();
   const int row = ItemRow(item);
   k.ui.ShowPromptHint(24, 1);
@@ -298,7 +298,7 @@ void AskMenuItem(shell::Korvel& k, PlotState& st, int item) {
   if (item == kPlottedMode || item == kComponents || item == kOrientations) ShowPanelCount(k);
 }
 
-void ShowNoPanelsMessage(shell::Korvel& k) {
+void ShowNoPanelsMessage(korvel::Korvel& k) {
   k.ui.ShowMessage(2, 1, 3, std::string_view("No data to plot, number of panels is 0"),
                    std::string_view("Check Component, Mode and Orientation options"), 15, 16);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plot/plot_state.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace plot {
 
@@ -40,16 +40,16 @@ const std::array<std::string, kMenuItemCount>& MenuItems();
 
 // Draws the page on text page 1 while page 0 stays visible, then shows page
 // 1.  Item 1 becomes the current item (not yet highlighted).
-void DrawMenuPage(shell::Korvel& k, PlotState& st);
+void DrawMenuPage(korvel::Korvel& k, PlotState& st);
 
 // Writes the item with its values at its place in the current colours.
-void ShowMenuItem(shell::Korvel& k, const PlotState& st, int item);
+void ShowMenuItem(korvel::Korvel& k, const PlotState& st, int item);
 
 // Items 2-7 and 9-14: asks for the new setting on rows 21 and 22 and shows
 // the item again.
-void AskMenuItem(shell::Korvel& k, PlotState& st, int item);
+void AskMenuItem(korvel::Korvel& k, PlotState& st, int item);
 
 // The message of "GO TO PLOT" with no panel to draw, over the menu page.
-void ShowNoPanelsMessage(shell::Korvel& k);
+void ShowNoPanelsMessage(korvel::Korvel& k);
 
 }  // namespace plot

@@ -63,7 +63,7 @@ std::string TrimLeft(std::string text) {
 }
 
 // Label of a station tic on the last text row, centred under the tic.
-void StationLabel(shell::Korvel& k, float x, float d, float major) {
+void StationLabel(korvel::Korvel& k, float x, float d, float major) {
   platform::Screen& scr = k.pc.screen();
   const int c = Nearest(x / 8.0f);
   if (c >= 76) return;
@@ -86,7 +86,7 @@ void StationLabel(shell::Korvel& k, float x, float d, float major) {
   }
 }
 
-void DrawStationAxis(shell::Korvel& k, const PlotState& st, const PanelSlot& slot,
+void DrawStationAxis(korvel::Korvel& k, const PlotState& st, const PanelSlot& slot,
                      bool first_panel) {
   platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
@@ -125,7 +125,7 @@ void DrawStationAxis(shell::Korvel& k, const PlotState& st, const PanelSlot& slo
 
 // One component axis: side 0 left (of two), 1 both sides (one component),
 // 2 right (of two).
-void DrawComponentAxis(shell::Korvel& k, const PanelSlot& slot, char letter, int side,
+void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, int side,
                        float scale) {
   platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
@@ -223,7 +223,7 @@ int Nearest(float value) {
   return static_cast<int>(r);
 }
 
-void SetCurveAppearance(shell::Korvel& k, int line, int component) {
+void SetCurveAppearance(korvel::Korvel& k, int line, int component) {
   store::ProfileLine& l = k.store->Line[line];
   if (k.display.screen_mode == 2) {
     l.LineColour[component] = 1;
@@ -339,7 +339,7 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
   }
 }
 
-void DrawPanelAxes(shell::Korvel& k, const PlotState& st, const PanelSlot& slot, bool first_panel) {
+void DrawPanelAxes(korvel::Korvel& k, const PlotState& st, const PanelSlot& slot, bool first_panel) {
   platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
   scr.SetForeground(kAxisColour);  // labels too
@@ -360,7 +360,7 @@ void DrawPanelAxes(shell::Korvel& k, const PlotState& st, const PanelSlot& slot,
   }
 }
 
-void DrawPanels(shell::Korvel& k, PlotState& st) {
+void DrawPanels(korvel::Korvel& k, PlotState& st) {
   store::SurveyStore& s = *k.store;
   if (s.PanelCount <= 0) return;
   platform::Screen& scr = k.pc.screen();
@@ -406,7 +406,7 @@ void DrawPanels(shell::Korvel& k, PlotState& st) {
   }
 }
 
-void DrawKeyBar(shell::Korvel& k) {
+void DrawKeyBar(korvel::Korvel& k) {
   static constexpr std::pair<const char*, const char*> kKeys[] = {
       {"F1", "Modify "}, {"F2", "Param "}, {"F3", "Edit "}, {"F4", "Geom "}, {"F5", "Status "},
       {"F6", "Select "}, {"F7", "Merge "}, {"F8", "Plot "}, {"F9", "Save "}, {"F10", "Exit"}};

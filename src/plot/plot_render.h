@@ -5,7 +5,7 @@
 
 #include "platform/screen.h"
 #include "plot/plot_state.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "store/survey_store.h"
 
 namespace plot {
@@ -27,7 +27,7 @@ int Nearest(float value);
 // inphase) for the screen mode: the 2-colour screen tells components and
 // modes apart by line patterns, the others by the colours of the colour
 // setup.
-void SetCurveAppearance(shell::Korvel& k, int line, int component);
+void SetCurveAppearance(korvel::Korvel& k, int line, int component);
 
 // Draws one component of one line into the panel whose bottom pixel row is
 // given.  values is &SurveyPoint::Cond or &SurveyPoint::Inph; style is the
@@ -41,14 +41,14 @@ void DrawCurve(platform::Screen& screen, const store::SurveyStore& s, int line,
 
 // The station axis and the component axes of one panel, its grid lines and
 // frame; labels the station axis on the last text row when first_panel.
-void DrawPanelAxes(shell::Korvel& k, const PlotState& st, const PanelSlot& slot, bool first_panel);
+void DrawPanelAxes(korvel::Korvel& k, const PlotState& st, const PanelSlot& slot, bool first_panel);
 
 // Computes PanelHeight and the scales into st and draws every panel that
 // has a line to show, with its curves and axes, on the current graphics
 // screen.  Needs PanelCount > 0.
-void DrawPanels(shell::Korvel& k, PlotState& st);
+void DrawPanels(korvel::Korvel& k, PlotState& st);
 
 // The function-key bar on text row 1; the text colour is 7 afterwards.
-void DrawKeyBar(shell::Korvel& k);
+void DrawKeyBar(korvel::Korvel& k);
 
 }  // namespace plot

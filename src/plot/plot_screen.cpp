@@ -22,7 +22,7 @@ bool IsGraphicMode(int mode) { return mode == 12 || mode == 9 || mode == 2; }
 
 // Text mode, graphics again and everything drawn; false when no panel is
 // left to draw (the screen is then in text mode).
-bool FullRedraw(shell::Korvel& k, PlotState& st) {
+bool FullRedraw(korvel::Korvel& k, PlotState& st) {
   platform::Screen& scr = k.pc.screen();
   scr.SetMode(0);
   // A line operation is expected to leave at least one panel; when one does
@@ -33,7 +33,7 @@ bool FullRedraw(shell::Korvel& k, PlotState& st) {
   return true;
 }
 
-void Message(shell::Korvel& k, std::string_view text) {
+void Message(korvel::Korvel& k, std::string_view text) {
   k.ui.ClearRow(1, 1);
   k.pc.Tone(100, 1);
   k.pc.screen().Print(text);
@@ -43,7 +43,7 @@ void Message(shell::Korvel& k, std::string_view text) {
 
 // F8: which output device.  The plotter and printer plot menus are not part
 // of the program yet; choosing one comes back to the bar as Esc does.
-void AskOutputDevice(shell::Korvel& k) {
+void AskOutputDevice(korvel::Korvel& k) {
   for (;;) {
     k.ui.ClearRow(1, 1);
     k.pc.screen().Print(
@@ -56,7 +56,7 @@ void AskOutputDevice(shell::Korvel& k) {
   DrawKeyBar(k);
 }
 
-KeyLoopEnd KeyLoop(shell::Korvel& k, PlotState& st) {
+KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
   for (;;) {
     const std::string key = k.pc.WaitKey();
     if (key.size() == 1) {
@@ -113,7 +113,7 @@ KeyLoopEnd KeyLoop(shell::Korvel& k, PlotState& st) {
 
 }  // namespace
 
-void RepairEmptyRanges(shell::Korvel& k) {
+void RepairEmptyRanges(korvel::Korvel& k) {
   store::SurveyStore& s = *k.store;
   std::vector<std::string> noted;
   auto repair = [&](float from, float& to, const char* name) {
@@ -137,19 +137,19 @@ void RepairEmptyRanges(shell::Korvel& k) {
   k.ui.WaitAnyKey();
 }
 
-bool EnterGraphics(shell::Korvel& k) {
+bool EnterGraphics(korvel::Korvel& k) {
   platform::Screen& scr = k.pc.screen();
   scr.SetMode(0);
   const int mode = k.display.screen_mode;
   return IsGraphicMode(mode) && scr.SetMode(mode);
 }
 
-void DrawPlotScreen(shell::Korvel& k, PlotState& st) {
+void DrawPlotScreen(korvel::Korvel& k, PlotState& st) {
   DrawPanels(k, st);
   DrawKeyBar(k);
 }
 
-PlotReturn GoToPlot(shell::Korvel& k, PlotState& st) {
+PlotReturn GoToPlot(korvel::Korvel& k, PlotState& st) {
   if (k.store->PanelCount <= 0) {
     ShowNoPanelsMessage(k);
     return PlotReturn::kMenuShown;

@@ -2,7 +2,7 @@
 // "GO TO PLOT": the checks before drawing, the graphics screen with its
 // panels and function-key bar, and the plot screen's key loop.
 #include "plot/plot_state.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace plot {
 
@@ -15,17 +15,17 @@ enum class PlotReturn {
 
 // The whole "GO TO PLOT" action: no panel, empty axis ranges, no graphics
 // mode; then the drawing and the key loop until the plot screen is left.
-PlotReturn GoToPlot(shell::Korvel& k, PlotState& st);
+PlotReturn GoToPlot(korvel::Korvel& k, PlotState& st);
 
 // Widens every axis range whose ends are equal to (from, from + 1), with a
 // message box on the current text page naming the axes.
-void RepairEmptyRanges(shell::Korvel& k);
+void RepairEmptyRanges(korvel::Korvel& k);
 
 // Text mode, then the graphics mode of the setup; false (still in text
 // mode) when there is none.
-bool EnterGraphics(shell::Korvel& k);
+bool EnterGraphics(korvel::Korvel& k);
 
 // The panels and the bar on the freshly cleared graphics screen.
-void DrawPlotScreen(shell::Korvel& k, PlotState& st);
+void DrawPlotScreen(korvel::Korvel& k, PlotState& st);
 
 }  // namespace plot

@@ -10,14 +10,14 @@
 namespace plot {
 namespace {
 
-void Highlight(shell::Korvel& k, const PlotState& st) {
+void Highlight(korvel::Korvel& k, const PlotState& st) {
   k.ui.SetColour(0, 7);
   k.pc.screen().Locate(st.MenuRow, st.MenuCol);
   k.pc.screen().Print(MenuItems()[static_cast<size_t>(st.MenuSel - 1)]);
 }
 
 // Item 15 runs the data listing on a copy of the menu page (page 3).
-void DisplayPrintFile(shell::Korvel& k) {
+void DisplayPrintFile(korvel::Korvel& k) {
   k.ui.ShowPromptHint(24, 1);
   platform::Screen& scr = k.pc.screen();
   scr.CopyPage(1, 3);
@@ -29,7 +29,7 @@ void DisplayPrintFile(shell::Korvel& k) {
 
 }  // namespace
 
-int ScreenPlot(shell::Korvel& k) {
+int ScreenPlot(korvel::Korvel& k) {
   PlotState st;
   SetEntryDefaults(*k.store, st);
   DrawMenuPage(k, st);

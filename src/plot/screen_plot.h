@@ -1,6 +1,6 @@
 #pragma once
 // The screen plot: its menu, the drawing of the panels and the plot screen.
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace plot {
 
@@ -13,6 +13,6 @@ constexpr int kResultBackToPlot = 6;
 // The main menu's "P l o t   D a t a": the Screen Plot Menu and the plot
 // screen.  Returns 1 (main menu) or 2 (end the program); leaves the screen
 // in text mode with page 0 shown.
-int ScreenPlot(shell::Korvel& k);
+int ScreenPlot(korvel::Korvel& k);
 
 }  // namespace plot

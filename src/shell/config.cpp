@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kConfigChannel = 1;
 
-void SetDefaults(Korvel& k) {
-  for (int i = 0; i < 8; ++i) k.ProfileColour[i + 1] = kIniDefaultColours[i];
-  k.store->PlotGaps = kDefaultPlotGaps;
+void SetDefaults(korvel::Korvel& k) {
+  for (int i = 0; i < 8; ++i) k.ProfileColour[i + 1] = korvel::kIniDefaultColours[i];
+  k.store->PlotGaps = korvel::kDefaultPlotGaps;
 }
 
 // A whole field that is a number in the signed 16-bit range (rounded to the
@@ -34,7 +34,7 @@ std::optional<int16_t> ParseConfigNumber(const std::string& field) {
 
 }  // namespace
 
-void ReadConfig(Korvel& k) {
+void ReadConfig(korvel::Korvel& k) {
   auto& files = k.pc.files();
   std::array<int16_t, 9> values{};
   bool ok = true;
@@ -60,7 +60,7 @@ void ReadConfig(Korvel& k) {
   k.store->PlotGaps = values[8];
 }
 
-void WriteConfig(Korvel& k) {
+void WriteConfig(korvel::Korvel& k) {
   auto& files = k.pc.files();
   try {
     files.Open(kConfigChannel, kConfigFileName, platform::OpenMode::kOutput);

@@ -1,7 +1,7 @@
 #pragma once
 // KORVEL.INI: the eight profile colours and the plot-gaps setting, one
 // number per line, in the current directory.
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace shell {
 
@@ -10,9 +10,9 @@ inline constexpr const char* kConfigFileName = "KORVEL.INI";
 // Reads the nine numbers.  A missing file, fewer than nine numbers, a field
 // that is not a number or a number outside the 16-bit range gives all nine
 // defaults.
-void ReadConfig(Korvel& k);
+void ReadConfig(korvel::Korvel& k);
 
 // Writes the nine numbers (created or truncated).  Throws platform::DosError.
-void WriteConfig(Korvel& k);
+void WriteConfig(korvel::Korvel& k);
 
 }  // namespace shell

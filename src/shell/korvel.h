@@ -1,6 +1,10 @@
 #pragma once
 #include "platform/pc.h"
 
+namespace korvel {
+struct Korvel;
+}
+
 namespace shell {
 
 // Runs KORVEL on the PC from start-up to its end.  Returns the exit status
@@ -8,8 +12,7 @@ namespace shell {
 // throws platform::ProgramSwitch.
 int RunKorvel(platform::VirtualPC& pc);
 
-struct Korvel;
 // The same for a program state made by the caller (tests fill its store).
-int RunKorvel(Korvel& k);
+int RunKorvel(korvel::Korvel& k);
 
 }  // namespace shell

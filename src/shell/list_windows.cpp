@@ -28,7 +28,7 @@ std::string FitPath(std::string_view path, size_t width) {
   return "..." + std::string(path.substr(path.size() - (width - 3)));
 }
 
-void DrawFileListNames(Korvel& k, const LoadDialog& d) {
+void DrawFileListNames(korvel::Korvel& k, const LoadDialog& d) {
   auto& screen = k.pc.screen();
   k.ui.SetColour(0, 7);
   k.ui.ClearRows(2, d.FileListRows + 1);
@@ -45,7 +45,7 @@ void DrawFileListNames(Korvel& k, const LoadDialog& d) {
   }
 }
 
-void DataFileListWindow(Korvel& k, LoadDialog& d) {
+void DataFileListWindow(korvel::Korvel& k, LoadDialog& d) {
   auto& screen = k.pc.screen();
   auto& ui = k.ui;
   auto& files = k.pc.files();
@@ -122,7 +122,7 @@ LineNameList CollectLineNames(platform::Files& files, int channel) {
   return list;
 }
 
-void LineListWindow(Korvel& k, LoadDialog& d) {
+void LineListWindow(korvel::Korvel& k, LoadDialog& d) {
   auto& screen = k.pc.screen();
   auto& ui = k.ui;
   auto& files = k.pc.files();

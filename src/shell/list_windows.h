@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "shell/load_dialog.h"
 
 namespace shell {
@@ -27,9 +27,9 @@ constexpr int kLineListNoteAbove = 116;
 
 // F1 at the file-name prompt: asks for a path, then lists its ".R17" files
 // on page 3 (WorkPage 3).  Esc, or no file found, leaves page 1 showing.
-void DataFileListWindow(Korvel& k, LoadDialog& d);
+void DataFileListWindow(korvel::Korvel& k, LoadDialog& d);
 // Draws the file list's names from FileListTop on.
-void DrawFileListNames(Korvel& k, const LoadDialog& d);
+void DrawFileListNames(korvel::Korvel& k, const LoadDialog& d);
 
 // The "L" records of a data file, as the line list window shows them.
 struct LineNameList {
@@ -42,7 +42,7 @@ LineNameList CollectLineNames(platform::Files& files, int channel);
 
 // F1 at the line-name prompt: reads the open data file again and lists its
 // line names on the active page (page 3), where the window stays until Del.
-void LineListWindow(Korvel& k, LoadDialog& d);
+void LineListWindow(korvel::Korvel& k, LoadDialog& d);
 
 // A path shortened from the left ("..." + its end) to at most `width`
 // characters, for texts that must stay on their row.

@@ -30,14 +30,14 @@ std::string Upper(std::string key) {
   return key;
 }
 
-void ShowPage(Korvel& k, int page) {
+void ShowPage(korvel::Korvel& k, int page) {
   k.pc.screen().SetActivePage(page);
   k.pc.screen().SetVisiblePage(page);
 }
 
 // Row 4: the counts; from row 9: the lines with component, mode and
 // orientation.
-void DrawStoreSummary(Korvel& k) {
+void DrawStoreSummary(korvel::Korvel& k) {
   auto& screen = k.pc.screen();
   const auto& s = *k.store;
   k.ui.ClearRows(4, 4);
@@ -72,7 +72,7 @@ void DrawStoreSummary(Korvel& k) {
   }
 }
 
-void SetUpScreen(Korvel& k) {
+void SetUpScreen(korvel::Korvel& k) {
   auto& screen = k.pc.screen();
   auto& ui = k.ui;
   // Drawn on page 1 while the main menu stays visible on page 0.
@@ -88,7 +88,7 @@ void SetUpScreen(Korvel& k) {
 }
 
 // A: the plain dialog on page 1 with the store summary.
-Step FileStep(Korvel& k, LoadDialog& d) {
+Step FileStep(korvel::Korvel& k, LoadDialog& d) {
   d.WorkPage = 1;
   d.FileListCount = 0;
   ShowPage(k, 1);
@@ -98,7 +98,7 @@ Step FileStep(Korvel& k, LoadDialog& d) {
 }
 
 // B: the directory on the separator row and the key bar.
-Step FileBar(Korvel& k) {
+Step FileBar(korvel::Korvel& k) {
   auto& ui = k.ui;
   k.pc.files().Close(kDataChannel);
   ui.SetColour(0, 7);
@@ -113,7 +113,7 @@ Step FileBar(Korvel& k) {
 
 // Asks for one of two answers at (row, 8); Enter takes the default.  False
 // on Esc (page 1 is shown again and the dialog goes back to A).
-bool AskChoice(Korvel& k, int row, const std::string& prompt, char first, char second,
+bool AskChoice(korvel::Korvel& k, int row, const std::string& prompt, char first, char second,
                std::string& answer) {
   auto& screen = k.pc.screen();
   WriteAt(screen, row, 8, prompt + answer + "): ");
@@ -143,7 +143,7 @@ bool AskChoice(Korvel& k, int row, const std::string& prompt, char first, char s
   return true;
 }
 
-void ShowStop(Korvel& k, LoadDialog& d, const store::ScanResult& r) {
+void ShowStop(korvel::Korvel& k, LoadDialog& d, const store::ScanResult& r) {
   if (r.stop == store::ScanStop::kLineLimit) {
     k.ui.ShowMessage(2, d.WorkPage, 3, std::string_view("Maximum 60 lines,"),
                      std::string_view("enter rest of lines separately"), 10, 15);
@@ -153,7 +153,7 @@ void ShowStop(Korvel& k, LoadDialog& d, const store::ScanResult& r) {
   }
 }
 
-void ShowNothingLoaded(Korvel& k, LoadDialog& d, const store::ScanRequest& req,
+void ShowNothingLoaded(korvel::Korvel& k, LoadDialog& d, const store::ScanRequest& req,
                        const store::ScanResult& r) {
   const std::string mode(1, req.choice.mode), orient(1, req.choice.orient);
   std::string text1, text2;
@@ -171,7 +171,7 @@ void ShowNothingLoaded(Korvel& k, LoadDialog& d, const store::ScanRequest& req,
 }
 
 // D: the line step on page 3 over the open file; returns to go back to A.
-void LineStep(Korvel& k, LoadDialog& d) {
+void LineStep(korvel::Korvel& k, LoadDialog& d) {
   auto& screen = k.pc.screen();
   auto& ui = k.ui;
   auto& files = k.pc.files();
@@ -257,7 +257,7 @@ void LineStep(Korvel& k, LoadDialog& d) {
 }
 
 // C: the file-name prompt.
-Step FileNamePrompt(Korvel& k, LoadDialog& d) {
+Step FileNamePrompt(korvel::Korvel& k, LoadDialog& d) {
   auto& screen = k.pc.screen();
   auto& ui = k.ui;
   auto& files = k.pc.files();
@@ -335,7 +335,7 @@ Step FileNamePrompt(Korvel& k, LoadDialog& d) {
 
 // The error handler of the whole dialog: the text for the number, file 2
 // closed, and the dialog goes on at A.
-void ShowError(Korvel& k, LoadDialog& d, int code) {
+void ShowError(korvel::Korvel& k, LoadDialog& d, int code) {
   k.ui.ShowMessage(1, d.WorkPage, 2, ui::EnterDataFilesErrorText(code), std::string_view(), 5, 10);
   try {
     k.pc.files().Close(kDataChannel);
@@ -346,7 +346,7 @@ void ShowError(Korvel& k, LoadDialog& d, int code) {
 
 }  // namespace
 
-void EnterDataFilesMenu(Korvel& k) {
+void EnterDataFilesMenu(korvel::Korvel& k) {
   LoadDialog d;
   SetUpScreen(k);
   Step step = Step::kFile;

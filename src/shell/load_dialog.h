@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace shell {
 
@@ -23,6 +23,6 @@ struct LoadDialog {
 
 // Runs the dialog until Esc at the file-name prompt; the lines loaded stay
 // in the store.  The main menu is shown again (page 0) when it returns.
-void EnterDataFilesMenu(Korvel& k);
+void EnterDataFilesMenu(korvel::Korvel& k);
 
 }  // namespace shell

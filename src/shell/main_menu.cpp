@@ -34,7 +34,7 @@ enum Item {
   kCleanMemory,
 };
 
-void SetMainMenuItems(Korvel& k) {
+void SetMainMenuItems(korvel::Korvel& k) {
   k.MainMenuItems = {"Enter Data Files",
                      "P l o t   D a t a",
                      "Write File for Contour Package",
@@ -61,26 +61,26 @@ int ItemRow(int item) { return kMenuFirstRow + (item - 1) % kMenuRows; }
 int ItemCol(int item) { return item <= kMenuRows ? kMenuCol1 : kMenuCol2; }
 
 // Writes the item again in normal colours at its place.
-void UnhighlightItem(Korvel& k, int item) {
+void UnhighlightItem(korvel::Korvel& k, int item) {
   k.ui.SetColour(7, 0);
   WriteAt(k.pc.screen(), ItemRow(item), ItemCol(item), k.MainMenuItems[item - 1]);
 }
 
-void HighlightFirstItem(Korvel& k) {
+void HighlightFirstItem(korvel::Korvel& k) {
   k.MenuSel = 1;
   k.ui.SetColour(0, 7);
   WriteAt(k.pc.screen(), ItemRow(1), ItemCol(1), k.MainMenuItems[0]);
   k.ui.SetColour(7, 0);
 }
 
-void NoDataMessage(Korvel& k) {
+void NoDataMessage(korvel::Korvel& k) {
   k.pc.Tone(500, 1);
   k.ui.ShowMessage(2, 0, 3, std::string_view("! NO DATA !"),
                    std::string_view("Data should be entered at proper option of Main Menu"), 10, 16);
 }
 
 // Item 8.  Returns only when the switch is given up.
-void SwitchToTransferProgram(Korvel& k) {
+void SwitchToTransferProgram(korvel::Korvel& k) {
   auto& ui = k.ui;
   auto& screen = k.pc.screen();
   // The companion is looked up beside this program, never in the current
@@ -112,7 +112,7 @@ void SwitchToTransferProgram(Korvel& k) {
 
 }  // namespace
 
-void WriteStatusValues(Korvel& k) {
+void WriteStatusValues(korvel::Korvel& k) {
   auto& screen = k.pc.screen();
   const auto& s = *k.store;
   k.ui.SetColour(7, 0);
@@ -124,7 +124,7 @@ void WriteStatusValues(Korvel& k) {
   WriteAt(screen, 11, 26, k.display.colour_display == 1 ? "Colour" : "Mono  ");
 }
 
-void DrawMainScreen(Korvel& k) {
+void DrawMainScreen(korvel::Korvel& k) {
   auto& screen = k.pc.screen();
   auto& ui = k.ui;
   // Drawn on page 0 while page 3 is shown, so the finished screen comes up
@@ -150,7 +150,7 @@ void DrawMainScreen(Korvel& k) {
   WriteAt(screen, 9, 45, "Number of profiles    :");
   WriteAt(screen, 10, 45, "Number of data points :");
   WriteAt(screen, 11, 45, "Number of comments    :");
-  for (int item = 1; item <= kMainMenuItemCount; ++item)
+  for (int item = 1; item <= korvel::kMainMenuItemCount; ++item)
     WriteAt(screen, ItemRow(item), ItemCol(item), k.MainMenuItems[item - 1]);
   ui.ShowPromptHint(24, 2);
   WriteStatusValues(k);
@@ -158,7 +158,7 @@ void DrawMainScreen(Korvel& k) {
   ui.ShowScreenPage(3, 0);
 }
 
-void EndProgram(Korvel& k) {
+void EndProgram(korvel::Korvel& k) {
   auto& files = k.pc.files();
   files.Close(2);
   try {
@@ -172,7 +172,7 @@ void EndProgram(Korvel& k) {
   k.pc.End(0);
 }
 
-int MainMenu(Korvel& k) {
+int MainMenu(korvel::Korvel& k) {
   for (;;) {
     SetMainMenuItems(k);
     DrawMainScreen(k);

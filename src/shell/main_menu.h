@@ -1,19 +1,19 @@
 #pragma once
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace shell {
 
 // Runs the main menu until the program ends; returns the exit status.
-int MainMenu(Korvel& k);
+int MainMenu(korvel::Korvel& k);
 
 // Draws the whole main screen with item 1 highlighted.
-void DrawMainScreen(Korvel& k);
+void DrawMainScreen(korvel::Korvel& k);
 
 // Rewrites the status block (profiles, data points, comments) and the setup
 // block (mercury switch, video mode, colour display).
-void WriteStatusValues(Korvel& k);
+void WriteStatusValues(korvel::Korvel& k);
 
 // End Program: the configuration is written and the screen cleared.
-[[noreturn]] void EndProgram(Korvel& k);
+[[noreturn]] void EndProgram(korvel::Korvel& k);
 
 }  // namespace shell

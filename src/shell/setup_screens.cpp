@@ -12,7 +12,7 @@ void WriteAt(platform::Screen& screen, int row, int col, std::string_view text) 
   screen.Print(text);
 }
 
-void OpenOnPage3(Korvel& k) {
+void OpenOnPage3(korvel::Korvel& k) {
   auto& screen = k.pc.screen();
   screen.CopyPage(0, 3);
   screen.SetActivePage(3);
@@ -27,7 +27,7 @@ const std::array<std::string, 8> kColourEntries{
 constexpr int kColourFirstRow = 10;
 constexpr int kColourCol = 20;
 
-void DrawColourSample(Korvel& k, int entry) {
+void DrawColourSample(korvel::Korvel& k, int entry) {
   auto& screen = k.pc.screen();
   // Set directly: the sample shows the colour itself, whatever the display.
   screen.SetColour(k.ProfileColour[entry], 0);
@@ -51,7 +51,7 @@ std::string VideoSetupModeText(int mode) {
   }
 }
 
-void SelectColours(Korvel& k) {
+void SelectColours(korvel::Korvel& k) {
   auto& ui = k.ui;
   auto& screen = k.pc.screen();
   OpenOnPage3(k);
@@ -84,7 +84,7 @@ void SelectColours(Korvel& k) {
         DrawColourSample(k, sel);
       } else if (key.size() == 2 && static_cast<uint8_t>(key[1]) == platform::kScanF1) {
         for (int i = 1; i <= 8; ++i) {
-          k.ProfileColour[i] = kDialogDefaultColours[i - 1];
+          k.ProfileColour[i] = korvel::kDialogDefaultColours[i - 1];
           DrawColourSample(k, i);
         }
       } else if (key.size() == 2) {
@@ -98,7 +98,7 @@ void SelectColours(Korvel& k) {
   ui.ShowScreenPage(3, 0);
 }
 
-void ChangeVideoSetup(Korvel& k) {
+void ChangeVideoSetup(korvel::Korvel& k) {
   auto& ui = k.ui;
   auto& screen = k.pc.screen();
   OpenOnPage3(k);
@@ -136,7 +136,7 @@ void ChangeVideoSetup(Korvel& k) {
   ui.ShowScreenPage(3, 0);
 }
 
-void MercurySwitchDialog(Korvel& k) {
+void MercurySwitchDialog(korvel::Korvel& k) {
   auto& ui = k.ui;
   OpenOnPage3(k);
   ui.SetColour(1, 7);

@@ -6,7 +6,7 @@
 
 namespace shell {
 
-void SetGraphicsSettings(Korvel& k, int mode) {
+void SetGraphicsSettings(korvel::Korvel& k, int mode) {
   switch (mode) {
     case 12:
       k.GraphicTextRows = 60;
@@ -36,7 +36,7 @@ const char* StartupModeText(int mode) {
   }
 }
 
-bool GraphicsTrial(Korvel& k) {
+bool GraphicsTrial(korvel::Korvel& k) {
   auto& screen = k.pc.screen();
   for (int mode : {12, 9, 2}) {
     k.display.screen_mode = mode;
@@ -62,11 +62,11 @@ bool GraphicsTrial(Korvel& k) {
 }
 
 int RunKorvel(platform::VirtualPC& pc) {
-  Korvel k(pc);
+  korvel::Korvel k(pc);
   return RunKorvel(k);
 }
 
-bool Startup(Korvel& k) {
+bool Startup(korvel::Korvel& k) {
   ReadConfig(k);
   if (!GraphicsTrial(k)) return false;
   k.BestScreenMode = static_cast<int16_t>(k.display.screen_mode);
@@ -74,7 +74,7 @@ bool Startup(Korvel& k) {
   return true;
 }
 
-int RunKorvel(Korvel& k) {
+int RunKorvel(korvel::Korvel& k) {
   k.pc.set_close_guard([&k] { return k.store->LineCount > 0; });
   if (!Startup(k)) return 1;
   try {

@@ -193,7 +193,7 @@ TEST(CheckLinePair, GeometryOfReadingsThenComponents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::VirtualPC pc;
-    shell::Korvel k(pc);
+    korvel::Korvel k(pc);
     store::SurveyStore& s = *k.store;
     auto add = [&](char component, const std::vector<Pt>& points) {
       const int line = ++s.LineCount;

@@ -13,7 +13,7 @@
 
 #include "lineops/line_operation.h"
 #include "platform/pc.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 
 namespace lineopstest {
 
@@ -128,7 +128,7 @@ class LineOpsTest : public ::testing::Test {
   }
 
   platform::VirtualPC pc_;
-  shell::Korvel k_;
+  korvel::Korvel k_;
 };
 
 }  // namespace lineopstest

@@ -66,7 +66,7 @@ TEST_F(ContourMenuTest, ReturnToMainMenuAndEndProgram) {
   Run(Keys({Item(3), Menu(8)}));
   EXPECT_TRUE(RowHas(14, "Enter Data Files"));
   EXPECT_FALSE(exited_);
-  Start(platform::Adapter::kVga, [](shell::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
+  Start(platform::Adapter::kVga, [](korvel::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
   Run(Keys({Item(3), Menu(9)}));
   EXPECT_TRUE(exited_);
   EXPECT_EQ(exit_status_, 0);
@@ -100,7 +100,7 @@ TEST_F(ContourMenuTest, SettingItems) {
       {Keys({Menu(6), Type("9"), Type("y")}), 12, "Survey geometry            : Arbitrary"},
   };
   for (const Case& c : cases) {
-    Start(platform::Adapter::kVga, [](shell::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
+    Start(platform::Adapter::kVga, [](korvel::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
     Run(Keys({Item(3), c.keys}));
     // The item's row is written again; the highlight stays on it.
     EXPECT_EQ(Inside(c.row, 16), c.text);
@@ -131,7 +131,7 @@ TEST_F(ContourMenuTest, DefaultExtensions) {
       {Keys({Menu(1), Type("a")}), "plain", "PLAIN"},
   };
   for (const Case& c : cases) {
-    Start(platform::Adapter::kVga, [](shell::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
+    Start(platform::Adapter::kVga, [](korvel::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
     Run(Keys({Item(3), c.format, MenuFrom(1, 2), Line(c.typed)}));
     EXPECT_EQ(Inside(8, 16), std::string("Name of file to be created : ") + c.name);
     EXPECT_TRUE(std::filesystem::exists(c.name)) << c.name;  // made by the existence test
@@ -148,7 +148,7 @@ TEST_F(ContourMenuTest, ExistingFileQuestionFromSixBytes) {
   EXPECT_EQ(Inside(8, 16), "Name of file to be created : FIVE.XYZ");
 
   WriteFile("SIX.XYZ", "123456");
-  Start(platform::Adapter::kVga, [](shell::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
+  Start(platform::Adapter::kVga, [](korvel::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
   Run(Keys({Item(3), MenuFrom(1, 2), Line("six")}));
   EXPECT_TRUE(RowHas(20, "**** This file already exist on the disk ****"));
   EXPECT_TRUE(RowHas(21, "(A)ppend, (O)verwrite or (C)hange (default is C):"));
@@ -205,7 +205,7 @@ TEST_F(ContourMenuTest, ViewerPagesAndScrolls) {
   for (const Case& c : cases) {
     const int n = c.lines;
     std::filesystem::remove("V.TXT");
-    Start(platform::Adapter::kVga, [n](shell::Korvel& k) { PointsLine(*k.store, n); });
+    Start(platform::Adapter::kVga, [n](korvel::Korvel& k) { PointsLine(*k.store, n); });
     // Generic format, conductivity, geometry 1 with names as Y, all lines.
     Run(Keys({Item(3), Menu(1), Type("a"), MenuFrom(1, 2), Line("v.txt"), MenuFrom(2, 5), Type("q"),
               MenuFrom(5, 6), Type("1"), Line(""), Type("y"), MenuFrom(6, 7), c.keys}));
@@ -224,7 +224,7 @@ TEST_F(ContourMenuTest, NoFileNameAndNoDataMessages) {
   EXPECT_EQ(Attr(7, 16), 0x70);  // drawn anew, item 1 highlighted
 
   // Horizontal dipoles: SITE1 has none.
-  Start(platform::Adapter::kVga, [](shell::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
+  Start(platform::Adapter::kVga, [](korvel::Korvel& k) { LoadDemo(*k.store, k.Loader, "SITE1.R17"); });
   WriteFile("OLD.TXT", "old contents\r\n");
   Run(Keys({Item(3), Menu(1), Type("a"), MenuFrom(1, 2), Line("old.txt"), Type("a"), MenuFrom(2, 3),
             Type("h"), MenuFrom(3, 7)}));
@@ -238,7 +238,7 @@ TEST_F(ContourMenuTest, NoFileNameAndNoDataMessages) {
 
 TEST_F(ContourMenuTest, OverwriteAndAppend) {
   auto start = [this] {
-    Start(platform::Adapter::kVga, [](shell::Korvel& k) { PointsLine(*k.store, 1); });
+    Start(platform::Adapter::kVga, [](korvel::Korvel& k) { PointsLine(*k.store, 1); });
   };
   const std::string line = "      0.000    100.000      1.500\r\n";
   auto create = [](char answer) {
@@ -259,7 +259,7 @@ TEST_F(ContourMenuTest, OverwriteAndAppend) {
 // from the first line's again, so a second file made in the same visit
 // (the inphase after the conductivity, say) gets the same coordinates.
 TEST_F(ContourMenuTest, SecondFileStartsFromTheFirstCoordinateAgain) {
-  Start(platform::Adapter::kVga, [](shell::Korvel& k) {
+  Start(platform::Adapter::kVga, [](korvel::Korvel& k) {
     AddLine(*k.store, "A", 'B', 'V', '1', {{0, 1, 2, 0}});
     AddLine(*k.store, "B", 'B', 'V', '1', {{0, 3, 4, 0}});
   });
@@ -289,7 +289,7 @@ TEST_F(ContourMenuTest, FileErrorsAreShownAndTheMenuGoesOn) {
        "An unexpected error has occured ( 61)"},
   };
   for (const Case& c : cases) {
-    Start(platform::Adapter::kVga, [](shell::Korvel& k) { PointsLine(*k.store, 3); });
+    Start(platform::Adapter::kVga, [](korvel::Korvel& k) { PointsLine(*k.store, 3); });
     Run(Keys({Item(3), c.keys}));
     EXPECT_TRUE(RowHas(12, c.message)) << c.message << "\n" << Row(12);
     Run({Ch(' ')});
@@ -306,7 +306,7 @@ TEST_F(ContourMenuTest, WriteProtectedFolder) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   std::filesystem::create_directory("RO");
   std::filesystem::permissions("RO", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  Start(platform::Adapter::kVga, [](shell::Korvel& k) { PointsLine(*k.store, 3); });
+  Start(platform::Adapter::kVga, [](korvel::Korvel& k) { PointsLine(*k.store, 3); });
   Run(Keys({Item(3), Menu(1), Type("a"), MenuFrom(1, 2), Line("ro/x.txt")}));
   const bool message = RowHas(12, "An unexpected error has occured ( 70)");
   Run({Ch(' ')});

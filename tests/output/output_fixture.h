@@ -123,10 +123,10 @@ class OutputTest : public shelltest::ShellTest {
 
   // Puts lines into the store after start-up.
   void StartWith(std::function<void(store::SurveyStore&)> fill) {
-    Start(platform::Adapter::kVga, [fill](shell::Korvel& k) { fill(*k.store); });
+    Start(platform::Adapter::kVga, [fill](korvel::Korvel& k) { fill(*k.store); });
   }
   void StartWithDemo(const std::string& file = "SITE1.R17") {
-    Start(platform::Adapter::kVga, [file](shell::Korvel& k) { LoadDemo(*k.store, k.Loader, file); });
+    Start(platform::Adapter::kVga, [file](korvel::Korvel& k) { LoadDemo(*k.store, k.Loader, file); });
   }
   bool RowHas(int row, const std::string& text) const {
     return Row(row).find(text) != std::string::npos;

@@ -19,7 +19,7 @@
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
 #include "plot/screen_plot.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "shell/startup.h"
 #include "store/survey_store.h"
 
@@ -84,13 +84,13 @@ class PlotTest : public ::testing::Test {
   void Init(int mode = 12, platform::Adapter adapter = platform::Adapter::kVga) {
     pc_ =
         std::make_unique<platform::VirtualPC>(adapter, std::make_unique<platform::VirtualClock>());
-    k_ = std::make_unique<shell::Korvel>(*pc_);
+    k_ = std::make_unique<korvel::Korvel>(*pc_);
     k_->display.screen_mode = mode;
     k_->display.colour_display = 1;
     shell::SetGraphicsSettings(*k_, mode);
     for (int i = 0; i < 8; ++i)
       k_->ProfileColour[static_cast<size_t>(i + 1)] =
-          shell::kIniDefaultColours[static_cast<size_t>(i)];
+          korvel::kIniDefaultColours[static_cast<size_t>(i)];
     store::ResetStore(*k_->store);
     pc_->set_frontend(&frontend_);
   }
@@ -191,7 +191,7 @@ class PlotTest : public ::testing::Test {
 
   StepFrontend frontend_;
   std::unique_ptr<platform::VirtualPC> pc_;
-  std::unique_ptr<shell::Korvel> k_;
+  std::unique_ptr<korvel::Korvel> k_;
   plot::PlotState st_;
 };
 

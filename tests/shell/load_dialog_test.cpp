@@ -337,7 +337,7 @@ TEST_F(LoadDialogTest, FileGoneBeforeTheScanIsAnErrorAndKeepsTheStore) {
       {[] { std::filesystem::remove("DATA.R17"); }, LoadAll('V', '1')},
       {[&] { EXPECT_TRUE(OnScreen("File not found")); }, Keys{kEnter}},
   });
-  Start(platform::Adapter::kVga, [&](shell::Korvel& k) { k.pc.set_frontend(&batches); });
+  Start(platform::Adapter::kVga, [&](korvel::Korvel& k) { k.pc.set_frontend(&batches); });
   Run({});
   pc_->set_frontend(nullptr);
   EXPECT_EQ(RowOf("Enter name of data file: "), 22);

@@ -118,7 +118,7 @@ TEST_F(ShellTest, CopyFilesSwitchesAtOnceWhenNoLineIsLoaded) {
 
 TEST_F(ShellTest, CopyFilesWithLinesLoadedWarnsFirst) {
   companion_ = "/opt/korvel/pikolan";
-  Start(Adapter::kVga, [](shell::Korvel& k) { k.store->LineCount = 1; });
+  Start(Adapter::kVga, [](korvel::Korvel& k) { k.store->LineCount = 1; });
   Run(Item(8));
   EXPECT_TRUE(switched_to_.empty());
   EXPECT_TRUE(Heard(50, 2));
@@ -135,7 +135,7 @@ TEST_F(ShellTest, CopyFilesWithLinesLoadedWarnsFirst) {
 }
 
 TEST_F(ShellTest, CleanProgramMemoryEmptiesTheStore) {
-  Start(Adapter::kVga, [](shell::Korvel& k) {
+  Start(Adapter::kVga, [](korvel::Korvel& k) {
     k.store->LineCount = 2;
     k.store->PointCount = 40;
     k.store->CommentCount = 3;

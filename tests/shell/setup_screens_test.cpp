@@ -124,7 +124,7 @@ class MercurySwitch : public ShellTest, public ::testing::WithParamInterface<Mer
 
 TEST_P(MercurySwitch, AnswerSetsTheSetting) {
   const MercuryCase c = GetParam();
-  Start(Adapter::kVga, [&c](shell::Korvel& k) { k.MercurySwitch = c.initial; });
+  Start(Adapter::kVga, [&c](korvel::Korvel& k) { k.MercurySwitch = c.initial; });
   Run(Item(6));
   EXPECT_NE(Row(17).find("Current parameter is given as a default parameters."), std::string::npos);
   EXPECT_NE(Row(19).find(std::string("Mercury Switch Indication (Y)es or (N)ot  (default is ") +

@@ -18,7 +18,7 @@
 #include "common/temp_dir.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "shell/korvel_state.h"
+#include "korvel/korvel_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 
@@ -47,7 +47,7 @@ class ShellTest : public ::testing::Test {
   // Starts the program on the adapter; `prepare` changes the state after
   // start-up (for example to put lines into the store).
   void Start(platform::Adapter adapter = platform::Adapter::kVga,
-             std::function<void(shell::Korvel&)> prepare = {}) {
+             std::function<void(korvel::Korvel&)> prepare = {}) {
     adapter_ = adapter;
     prepare_ = std::move(prepare);
     typed_.clear();
@@ -105,7 +105,7 @@ class ShellTest : public ::testing::Test {
   void Boot() {
     pc_ = std::make_unique<platform::VirtualPC>(adapter_,
                                                 std::make_unique<platform::VirtualClock>());
-    k_ = std::make_unique<shell::Korvel>(*pc_);
+    k_ = std::make_unique<korvel::Korvel>(*pc_);
     k_->find_companion = [this](const std::string&) { return companion_; };
     exited_ = false;
     exit_status_ = -1;
@@ -116,10 +116,10 @@ class ShellTest : public ::testing::Test {
   testcommon::TempDir temp_;
   std::filesystem::path dir_;
   platform::Adapter adapter_ = platform::Adapter::kVga;
-  std::function<void(shell::Korvel&)> prepare_;
+  std::function<void(korvel::Korvel&)> prepare_;
   std::vector<Key> typed_;
   std::unique_ptr<platform::VirtualPC> pc_;
-  std::unique_ptr<shell::Korvel> k_;
+  std::unique_ptr<korvel::Korvel> k_;
   std::string companion_;
   bool started_ = false;
   bool exited_ = false;

@@ -1,18 +1,20 @@
 #pragma once
-// Everything one running KORVEL holds: the store, the shell's settings and
-// the toolkit bound to the PC.  One object per program, passed by reference.
+// Everything one running KORVEL holds on top of the shared session: the
+// store, the shell's settings and the main menu's state.  One object per
+// program, passed by reference to every subsystem of KORVEL; the main menu
+// (src/shell) sits above the subsystems and includes them, never the other
+// way round.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/pc.h"
+#include "session/session.h"
 #include "store/data_file.h"
 #include "store/survey_store.h"
-#include "ui/toolkit.h"
 
-namespace shell {
+namespace korvel {
 
 constexpr int kMainMenuItemCount = 14;
 
@@ -23,14 +25,10 @@ constexpr std::array<int16_t, 8> kIniDefaultColours{4, 3, 1, 2, 7, 6, 2, 5};
 constexpr std::array<int16_t, 8> kDialogDefaultColours{4, 2, 1, 3, 7, 6, 2, 5};
 constexpr int16_t kDefaultPlotGaps = 2;
 
-struct Korvel {
+struct Korvel : session::Session {
   explicit Korvel(platform::VirtualPC& pc_in)
-      : pc(pc_in), ui(pc_in, display, ui::Variant::kKorvel),
-        store(std::make_unique<store::SurveyStore>()) {}
+      : Session(pc_in, ui::Variant::kKorvel), store(std::make_unique<store::SurveyStore>()) {}
 
-  platform::VirtualPC& pc;
-  ui::Display display;  // ScreenMode and ColourDisplay
-  ui::Toolkit ui;
   std::unique_ptr<store::SurveyStore> store;
 
   int16_t GraphicTextRows = 60;
@@ -49,9 +47,6 @@ struct Korvel {
   // The data file reader's state that lives from line to line (the segment
   // flag).
   store::LoaderState Loader;
-
-  // Finds the companion program's executable ("" when missing).
-  std::function<std::string(const std::string&)> find_companion = platform::CompanionPath;
 };
 
-}  // namespace shell
+}  // namespace korvel
