@@ -101,7 +101,7 @@ void BM_KeyToFrame(benchmark::State& state) {
     e.text.text[0] = 'k';
     const auto start = SteadyClock::now();
     SDL_PushEvent(&e);
-    const std::string key = pc.WaitKey();
+    const std::string key = pc.WaitKey().text();
     pc.screen().Print(key);
     fe->Present(pc.screen());
     seconds += std::chrono::duration<double>(SteadyClock::now() - start).count();

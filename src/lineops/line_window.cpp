@@ -216,9 +216,9 @@ Picked PickLines(korvel::Korvel& k, const LineWindow& window, int16_t code, int 
 
   Picked picked;
   for (;;) {
-    const std::string key = k.pc.WaitKey();
-    if (key.size() == 2 && key[0] == '\0') {
-      const auto scan = static_cast<uint8_t>(key[1]);
+    const platform::Key key = k.pc.WaitKey();
+    if (key.extended()) {
+      const uint8_t scan = key.scan;
       if (scan == platform::kScanDown) {
         if (place + 1 > count) {
           k.pc.Tone(1000, 1);  // no line further on
@@ -259,7 +259,7 @@ Picked PickLines(korvel::Korvel& k, const LineWindow& window, int16_t code, int 
       continue;
     }
 
-    const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    const char ch = key.upper();
     if (ch == platform::kEsc) {
       picked.key = platform::kEsc;
       return picked;

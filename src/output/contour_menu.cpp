@@ -127,14 +127,14 @@ class ContourMenu {
     DrawMenu();
     for (;;) {
       Highlight();
-      const std::string key = k_.pc.WaitKey();
-      if (key.size() == 2) {
+      const platform::Key key = k_.pc.WaitKey();
+      if (key.extended()) {
         int col = kItemCol;
-        ui_.MoveMenuCursor(static_cast<uint8_t>(key[1]), sel_, row_, col, kItemCount, kFirstRow,
+        ui_.MoveMenuCursor(key.scan, sel_, row_, col, kItemCount, kFirstRow,
                            kItemCol, 0, ItemTexts(), 7, 0);
         continue;
       }
-      if (!IsKey(key, platform::kEnter)) continue;
+      if (!key.is(platform::kEnter)) continue;
       if (sel_ <= kComponents) {
         ui_.ShowPromptHint(24, 1);
         ui_.SetColour(7, 0);

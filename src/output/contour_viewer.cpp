@@ -35,13 +35,13 @@ class Viewer {
     files_.Open(kViewerChannel, name, platform::OpenMode::kInput);
     if (Fill(kFirstRow)) {
       for (;;) {
-        const std::string key = k_.pc.WaitKey();
-        if (key.size() == 1 && key[0] == platform::kEsc) {
+        const platform::Key key = k_.pc.WaitKey();
+        if (key.is(platform::kEsc)) {
           files_.Close(kViewerChannel);
           return;
         }
-        if (key.size() != 2) continue;
-        const auto scan = static_cast<uint8_t>(key[1]);
+        if (!key.extended()) continue;
+        const uint8_t scan = key.scan;
         if (scan == platform::kScanPgDn) {
           for (int row = kFirstRow; row <= kLastRow; ++row) Blank(row);
           if (!Fill(kFirstRow)) break;

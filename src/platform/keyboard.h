@@ -24,13 +24,31 @@ constexpr char kCtrlEnter = 10;
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 
+// One whole key as the layers above the platform see it.  Ask it what it
+// is (is(kEsc), is_scan(kScanDown), function_key() == 3, upper() == 'Y')
+// rather than taking its text apart.
 struct Key {
   uint8_t ch = 0;    // 0 for an extended key
   uint8_t scan = 0;  // scan code of an extended key
   static Key Char(uint8_t c) { return Key{c, 0}; }
   static Key Extended(uint8_t s) { return Key{0, s}; }
   bool extended() const { return ch == 0; }
-  // "" never; one character, or "\0" + scan code.
+  // The character typed (0 for an extended key).
+  char character() const { return extended() ? '\0' : static_cast<char>(ch); }
+  // The character upper-cased (ASCII letters only; 0 for an extended key).
+  char upper() const {
+    const char c = character();
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  // The key is this character (never true for an extended key).
+  bool is(char c) const { return !extended() && ch == static_cast<uint8_t>(c); }
+  // The key is the extended key with this scan code.
+  bool is_scan(uint8_t s) const { return extended() && scan == s; }
+  // 1-10 for F1-F10, else 0.
+  int function_key() const {
+    return extended() && scan >= kScanF1 && scan <= kScanF10 ? scan - kScanF1 + 1 : 0;
+  }
+  // One character, or "\0" + scan code (never "").
   std::string text() const;
   bool operator==(const Key&) const = default;
 };

@@ -32,11 +32,11 @@ void VirtualPC::Pump(bool block) {
   }
 }
 
-std::string VirtualPC::PollKey() {
+std::optional<Key> VirtualPC::PollKey() {
   if (keyboard_.empty()) Pump(false);
   Key key;
-  if (!keyboard_.Take(key)) return "";
-  return key.text();
+  if (!keyboard_.Take(key)) return std::nullopt;
+  return key;
 }
 
 bool VirtualPC::PollEsc() {
@@ -51,10 +51,10 @@ bool VirtualPC::PollEsc() {
   return esc;
 }
 
-std::string VirtualPC::WaitKey() {
+Key VirtualPC::WaitKey() {
   Key key;
   while (!keyboard_.Take(key)) Pump(true);
-  return key.text();
+  return key;
 }
 
 char VirtualPC::WaitChar() {
@@ -69,15 +69,15 @@ std::string VirtualPC::InputLine(std::string_view prompt) {
   screen_.SetCursorVisible(true);
   std::string line;
   for (;;) {
-    std::string key;
+    Key key;
     try {
       key = WaitKey();
     } catch (...) {
       screen_.SetCursorVisible(cursor_was_visible);
       throw;
     }
-    if (key.size() != 1) continue;  // extended keys do nothing here
-    const auto ch = static_cast<uint8_t>(key[0]);
+    if (key.extended()) continue;  // extended keys do nothing here
+    const uint8_t ch = key.ch;
     if (ch == static_cast<uint8_t>(kEnter)) break;
     if (ch == static_cast<uint8_t>(kBackspace)) {
       if (line.empty()) continue;
@@ -101,7 +101,7 @@ std::string VirtualPC::InputLine(std::string_view prompt) {
     }
     if (ch < 0x20) continue;  // other control characters are not typed
     line += static_cast<char>(ch);
-    screen_.Print(key);
+    screen_.Print(key.text());
   }
   screen_.NewLine();
   screen_.SetCursorVisible(cursor_was_visible);

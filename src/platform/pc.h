@@ -3,6 +3,7 @@
 // files and ports.  Front ends look at it and feed it keys.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,15 +50,15 @@ class VirtualPC {
   // The waits call the front end's Pump(block = true) until a key is
   // queued; with no front end set, a wait on an empty queue throws
   // ScriptEnded (nobody could type), so tests cannot hang.
-  // Non-blocking: "" when no key, one character, or "\0" + scan code.
-  std::string PollKey();
+  // Non-blocking: the next whole key, or nothing.
+  std::optional<Key> PollKey();
   // Non-blocking, for loops that only look out for Esc: true (and the Esc
   // taken) when the next key waiting is Esc.  Any other key stays queued, in
   // its place, for the next read, so keys typed ahead keep answering the
   // prompts they were typed for.
   bool PollEsc();
-  // Blocking: the next whole key (one character or "\0" + scan code).
-  std::string WaitKey();
+  // Blocking: the next whole key.
+  Key WaitKey();
   // Blocking: exactly one character; an extended key gives "\0" on one call
   // and its scan code on the next.
   char WaitChar();

@@ -58,12 +58,12 @@ void AskOutputDevice(korvel::Korvel& k) {
 
 KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
   for (;;) {
-    const std::string key = k.pc.WaitKey();
-    if (key.size() == 1) {
-      if (key[0] == platform::kEsc) return KeyLoopEnd::kBackToMenu;
+    const platform::Key key = k.pc.WaitKey();
+    if (!key.extended()) {
+      if (key.is(platform::kEsc)) return KeyLoopEnd::kBackToMenu;
       continue;
     }
-    const int f = static_cast<uint8_t>(key[1]) - 58;
+    const int f = key.function_key();
     int16_t code = 0;
     switch (f) {
       case 1:

@@ -39,13 +39,13 @@ int ScreenPlot(korvel::Korvel& k) {
     k.ui.ShowPromptHint(24, 0);
     k.ui.SetColour(7, 0);
     k.ui.ClearRows(21, 22);
-    const std::string key = k.pc.WaitKey();
-    if (key.size() == 2) {
-      k.ui.MoveMenuCursor(static_cast<uint8_t>(key[1]), st.MenuSel, st.MenuRow, st.MenuCol,
+    const platform::Key key = k.pc.WaitKey();
+    if (key.extended()) {
+      k.ui.MoveMenuCursor(key.scan, st.MenuSel, st.MenuRow, st.MenuCol,
                           kMenuRows, kMenuFirstRow, kMenuCol1, kMenuCol2, MenuItems(), 7, 0);
       continue;
     }
-    if (key[0] != platform::kEnter) continue;
+    if (!key.is(platform::kEnter)) continue;
     switch (st.MenuSel) {
       case kGoToPlot:
         switch (GoToPlot(k, st)) {

@@ -99,7 +99,7 @@ void SwitchToTransferProgram(korvel::Korvel& k) {
     ui.PrintCentred(std::string_view("After executing this option data will have to be re-entered"), 16);
     ui.PrintCentred(std::string_view("<ENTER> to proceed, any other key to omit this option"), 17);
     k.pc.Tone(50, 2);
-    if (k.pc.WaitKey() != std::string(1, platform::kEnter)) {
+    if (!k.pc.WaitKey().is(platform::kEnter)) {
       ui.ShowScreenPage(3, 0);
       return;
     }
@@ -178,16 +178,16 @@ int MainMenu(korvel::Korvel& k) {
     DrawMainScreen(k);
     bool redraw = false;
     while (!redraw) {
-      const std::string key = k.pc.WaitKey();
-      if (key.size() == 2) {
+      const platform::Key key = k.pc.WaitKey();
+      if (key.extended()) {
         int row = ItemRow(k.MenuSel), col = ItemCol(k.MenuSel);
         int sel = k.MenuSel;
-        k.ui.MoveMenuCursor(static_cast<uint8_t>(key[1]), sel, row, col, kMenuRows, kMenuFirstRow,
+        k.ui.MoveMenuCursor(key.scan, sel, row, col, kMenuRows, kMenuFirstRow,
                             kMenuCol1, kMenuCol2, k.MainMenuItems, 7, 0);
         k.MenuSel = static_cast<int16_t>(sel);
         continue;
       }
-      if (key != std::string(1, platform::kEnter)) continue;
+      if (!key.is(platform::kEnter)) continue;
       switch (k.MenuSel) {
         case kEnterDataFiles:
           EnterDataFilesMenu(k);

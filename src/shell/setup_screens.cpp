@@ -77,20 +77,20 @@ void SelectColours(korvel::Korvel& k) {
   } else {
     int sel = 1, row = kColourFirstRow, col = kColourCol;
     for (;;) {
-      const std::string key = k.pc.WaitKey();
-      if (key == " ") {
+      const platform::Key key = k.pc.WaitKey();
+      if (key.is(' ')) {
         int16_t& c = k.ProfileColour[sel];
         c = static_cast<int16_t>(c >= 7 ? 1 : c + 1);
         DrawColourSample(k, sel);
-      } else if (key.size() == 2 && static_cast<uint8_t>(key[1]) == platform::kScanF1) {
+      } else if (key.is_scan(platform::kScanF1)) {
         for (int i = 1; i <= 8; ++i) {
           k.ProfileColour[i] = korvel::kDialogDefaultColours[i - 1];
           DrawColourSample(k, i);
         }
-      } else if (key.size() == 2) {
-        ui.MoveMenuCursor(static_cast<uint8_t>(key[1]), sel, row, col, 8, kColourFirstRow,
+      } else if (key.extended()) {
+        ui.MoveMenuCursor(key.scan, sel, row, col, 8, kColourFirstRow,
                           kColourCol, 0, kColourEntries, 7, 0);
-      } else if (key == std::string(1, platform::kEsc)) {
+      } else if (key.is(platform::kEsc)) {
         break;
       }
     }
@@ -115,10 +115,10 @@ void ChangeVideoSetup(korvel::Korvel& k) {
   // Only a choice leaves the dialog; Esc does not.
   int sel = 1, row = kFirstRow, col = kCol;
   for (;;) {
-    const std::string key = k.pc.WaitKey();
-    if (key == std::string(1, platform::kEnter)) break;
-    if (key.size() == 2)
-      ui.MoveMenuCursor(static_cast<uint8_t>(key[1]), sel, row, col, 7, kFirstRow, kCol, 0,
+    const platform::Key key = k.pc.WaitKey();
+    if (key.is(platform::kEnter)) break;
+    if (key.extended())
+      ui.MoveMenuCursor(key.scan, sel, row, col, 7, kFirstRow, kCol, 0,
                         kVideoEntries, 1, 7);
   }
 

@@ -32,8 +32,6 @@ std::string Line(char left, char fill, int count, char right) {
   return s;
 }
 
-bool IsExtended(const std::string& key) { return key.size() >= 2 && key[0] == '\0'; }
-
 // (80 - length) / 2 rounded to the nearest integer, halves to the even one.
 int CentredColumn(size_t length) {
   const int n = platform::kTextCols - static_cast<int>(length);
@@ -68,7 +66,7 @@ std::string Toolkit::ReadKey() {
   std::string text;
   while (text.empty()) {
     if (variant_ == Variant::kPikolan) {
-      text = pc_.WaitKey();
+      text = pc_.WaitKey().text();
     } else {
       text = std::string(1, pc_.WaitChar());
     }
@@ -325,13 +323,13 @@ std::string Toolkit::EditLine(int max_length, int fg, int bg, int& exit_key) {
   };
   mark(place);
   for (;;) {
-    const std::string key = pc_.WaitKey();
+    const platform::Key key = pc_.WaitKey();
     exit_key = 0;
-    if (IsExtended(key)) {
-      exit_key = static_cast<uint8_t>(key[1]);
+    if (key.extended()) {
+      exit_key = key.scan;
       break;
     }
-    const auto ch = static_cast<uint8_t>(key[0]);
+    const uint8_t ch = key.ch;
     if (ch == platform::kBackspace) {
       if (place > start) {
         text.pop_back();
@@ -350,7 +348,7 @@ std::string Toolkit::EditLine(int max_length, int fg, int bg, int& exit_key) {
     } else if (ch >= 32 && ch <= 126) {
       text.push_back(static_cast<char>(ch));
       scr.SetColour(fg, bg);
-      WriteClipped(row, place, key.substr(0, 1));
+      WriteClipped(row, place, key.text());
       ++place;
       mark(place);
       if (text.size() >= limit) break;
@@ -378,13 +376,13 @@ std::string Toolkit::ReadFieldAtCursor(int max_length, int colour, int& exit_key
   SetColour(colour, 99);  // the colour where colours can be seen
   WriteClipped(row, start, "_");
   for (;;) {
-    const std::string key = pc_.WaitKey();
+    const platform::Key key = pc_.WaitKey();
     exit_key = 0;
-    if (IsExtended(key)) {
-      exit_key = static_cast<uint8_t>(key[1]);
+    if (key.extended()) {
+      exit_key = key.scan;
       break;
     }
-    const auto ch = static_cast<uint8_t>(key[0]);
+    const uint8_t ch = key.ch;
     const int place = start + static_cast<int>(text.size());
     if (ch == platform::kBackspace) {
       if (!text.empty()) {
@@ -401,10 +399,10 @@ std::string Toolkit::ReadFieldAtCursor(int max_length, int colour, int& exit_key
     } else if (ch >= 32 && ch <= 126) {
       text.push_back(static_cast<char>(ch));
       if (text.size() >= limit) {
-        WriteClipped(row, place, key.substr(0, 1));
+        WriteClipped(row, place, key.text());
         break;  // full: ends by itself
       }
-      WriteClipped(row, place, key.substr(0, 1) + "_");
+      WriteClipped(row, place, key.text() + "_");
     }
   }
 

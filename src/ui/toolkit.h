@@ -27,7 +27,9 @@ class Toolkit {
   // Key waits.  KORVEL: WaitAnyKey waits for one character; ReadKey returns
   // one character per wait (an extended key gives "\0", then the scan code).
   // PIKOLAN: both take a whole key, an extended key as two characters at
-  // once.  All of them block until a key is there.
+  // once.  All of them block until a key is there.  ReadKey is the
+  // character reader of one-key answers; menus, pickers and editors take
+  // whole typed keys with pc().WaitKey().
   void WaitAnyKey();
   std::string ReadKey();
 

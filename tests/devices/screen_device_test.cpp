@@ -106,9 +106,9 @@ TEST(PollEsc, TakesOnlyAnEscAndKeepsOtherKeysInOrder) {
   pc.keyboard().Push(Key::Char(27));
   EXPECT_FALSE(pc.PollEsc());
   EXPECT_FALSE(pc.PollEsc());
-  EXPECT_EQ(pc.WaitKey(), "x");
+  EXPECT_EQ(pc.WaitKey(), platform::Key::Char('x'));
   EXPECT_FALSE(pc.PollEsc());
-  EXPECT_EQ(pc.WaitKey(), std::string("\0", 1) + static_cast<char>(platform::kScanPgDn));
+  EXPECT_EQ(pc.WaitKey(), platform::Key::Extended(platform::kScanPgDn));
   EXPECT_TRUE(pc.PollEsc());
   EXPECT_TRUE(pc.keyboard().empty());
 }

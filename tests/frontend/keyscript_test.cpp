@@ -167,10 +167,10 @@ TEST(HeadlessFrontend, ProgramReadsTheScriptThenTheRunEndsAtTheNextWait) {
   platform::VirtualPC pc(platform::Adapter::kVga, std::make_unique<platform::VirtualClock>());
   HeadlessFrontend fe(ParseKeyScript("x<F2>y"));
   pc.set_frontend(&fe);
-  EXPECT_EQ(pc.WaitKey(), "x");
-  EXPECT_EQ(pc.PollKey(), std::string(1, '\0') + static_cast<char>(platform::kScanF2));
+  EXPECT_EQ(pc.WaitKey(), platform::Key::Char('x'));
+  EXPECT_EQ(pc.PollKey(), platform::Key::Extended(platform::kScanF2));
   EXPECT_EQ(pc.WaitChar(), 'y');
-  EXPECT_EQ(pc.PollKey(), "");
+  EXPECT_EQ(pc.PollKey(), std::nullopt);
   EXPECT_THROW(pc.WaitKey(), platform::ScriptEnded);
 }
 
@@ -181,7 +181,7 @@ TEST(HeadlessFrontend, PollingMovesTheVirtualClockSoTimedLoopsEnd) {
   const double start = pc.clock().SecondsSinceMidnight();
   int polls = 0;
   while (pc.clock().SecondsSinceMidnight() < start + 1.0 && polls < 100000) {
-    EXPECT_EQ(pc.PollKey(), "");
+    EXPECT_EQ(pc.PollKey(), std::nullopt);
     ++polls;
   }
   EXPECT_LT(polls, 100000);

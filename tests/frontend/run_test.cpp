@@ -78,9 +78,9 @@ int Echo(platform::VirtualPC& pc) {
   pc.screen().Print("HELLO ");
   pc.Tone(100, 1);
   for (;;) {
-    const std::string key = pc.WaitKey();
-    if (key == "\x1b") return 5;
-    if (key.size() == 1) pc.screen().Print(key);
+    const platform::Key key = pc.WaitKey();
+    if (key.is(platform::kEsc)) return 5;
+    if (!key.extended()) pc.screen().Print(key.text());
   }
 }
 

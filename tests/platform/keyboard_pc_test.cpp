@@ -89,7 +89,7 @@ TEST(VirtualPC, WaitWithoutFrontEndOnAnEmptyQueueEndsTheScript) {
   EXPECT_THROW(pc.WaitChar(), ScriptEnded);
   EXPECT_THROW(pc.WaitKey(), ScriptEnded);
   EXPECT_THROW(pc.InputLine("? "), ScriptEnded);
-  EXPECT_EQ(pc.PollKey(), "");  // a poll never throws
+  EXPECT_EQ(pc.PollKey(), std::nullopt);  // a poll never throws
 }
 
 TEST(VirtualPC, QueuedKeysAreServedWithoutFrontEnd) {
@@ -98,8 +98,8 @@ TEST(VirtualPC, QueuedKeysAreServedWithoutFrontEnd) {
   pc.keyboard().Push(Key::Extended(kScanF10));
   pc.keyboard().Push(Key::Extended(kScanHome));
   pc.keyboard().Push(Key::Char(kEnter));
-  EXPECT_EQ(pc.WaitKey(), "q");
-  EXPECT_EQ(pc.PollKey(), "\0D"s);
+  EXPECT_EQ(pc.WaitKey(), Key::Char('q'));
+  EXPECT_EQ(pc.PollKey(), Key::Extended('D'));
   EXPECT_EQ(pc.WaitChar(), '\0');
   EXPECT_EQ(pc.WaitChar(), static_cast<char>(kScanHome));
   EXPECT_EQ(pc.WaitChar(), kEnter);
@@ -111,11 +111,11 @@ TEST(VirtualPC, PollPumpsOnlyWhenTheQueueIsEmpty) {
   ScriptedFrontend fe({Key::Char('a')});
   pc.set_frontend(&fe);
   pc.keyboard().Push(Key::Char('z'));
-  EXPECT_EQ(pc.PollKey(), "z");
+  EXPECT_EQ(pc.PollKey(), Key::Char('z'));
   EXPECT_EQ(fe.polling, 0);
-  EXPECT_EQ(pc.PollKey(), "a");
+  EXPECT_EQ(pc.PollKey(), Key::Char('a'));
   EXPECT_EQ(fe.polling, 1);
-  EXPECT_EQ(pc.PollKey(), "");
+  EXPECT_EQ(pc.PollKey(), std::nullopt);
   EXPECT_EQ(fe.polling, 2);
   EXPECT_EQ(fe.blocking, 0);
 }
@@ -124,7 +124,7 @@ TEST(VirtualPC, WaitsPumpWithBlockingUntilAKeyComes) {
   VirtualPC pc;
   ScriptedFrontend fe({Key::Extended(kScanUp), Key::Char('x')});
   pc.set_frontend(&fe);
-  EXPECT_EQ(pc.WaitKey(), "\0H"s);
+  EXPECT_EQ(pc.WaitKey(), Key::Extended('H'));
   EXPECT_EQ(pc.WaitChar(), 'x');
   EXPECT_EQ(fe.blocking, 2);
   EXPECT_THROW(pc.WaitChar(), ScriptEnded);

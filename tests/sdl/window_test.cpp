@@ -88,7 +88,7 @@ TEST_F(WindowTest, ScriptKeysFirstThenThePersonsInOrder) {
   PushKeyDown(SDLK_RETURN, KMOD_LCTRL);
   PushKeyDown(SDLK_PAGEUP, KMOD_RCTRL);
   std::vector<std::string> got;
-  for (std::string k = pc_.PollKey(); !k.empty(); k = pc_.PollKey()) got.push_back(k);
+  for (auto k = pc_.PollKey(); k; k = pc_.PollKey()) got.push_back(k->text());
   const std::vector<std::string> want = {"a",  std::string("\0<", 2), std::string("\0?", 2), "x", "\x84",
                                          "\n", std::string("\0\x84", 2)};
   EXPECT_EQ(got, want);
@@ -100,7 +100,7 @@ TEST_F(WindowTest, KeysHeldDownFillTheTypeAheadOnly) {
   ASSERT_NE(fe_, nullptr);
   for (int i = 0; i < 40; ++i) PushKeyDown(SDLK_DOWN);
   size_t n = 0;
-  while (!pc_.PollKey().empty()) ++n;
+  while (pc_.PollKey()) ++n;
   EXPECT_EQ(n, WindowFrontend::kTypeAhead);
 }
 
@@ -147,7 +147,7 @@ TEST_F(WindowTest, ClosingTheWindow) {
     bool closed = false;
     std::string key;
     try {
-      key = pc_.WaitKey();
+      key = pc_.WaitKey().text();
     } catch (const platform::CloseRequested&) {
       closed = true;
     }
@@ -188,7 +188,7 @@ TEST_F(WindowTest, WaitingForAKeySleeps) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     PushText("q");
   });
-  const std::string key = pc_.WaitKey();
+  const std::string key = pc_.WaitKey().text();
   typist.join();
   const double cpu = CpuSeconds() - cpu_start;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

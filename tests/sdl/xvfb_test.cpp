@@ -578,11 +578,11 @@ TEST_F(XvfbTest, KeysThroughTheXServer) {
     ASSERT_EQ(status, 0) << command;
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (got.size() < want.size() && Clock::now() < until) {
-      const std::string key = pc.PollKey();
-      if (key.empty()) {
+      const std::optional<platform::Key> key = pc.PollKey();
+      if (!key) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       } else {
-        got.push_back(key);
+        got.push_back(key->text());
       }
     }
   }
@@ -637,7 +637,7 @@ TEST_F(XvfbTest, DISABLED_ClosingWithDataLoadedAsksInAMessageBox) {
     bool closed = false;
     std::string key;
     try {
-      key = pc.WaitKey();
+      key = pc.WaitKey().text();
     } catch (const platform::CloseRequested&) {
       closed = true;
     }
