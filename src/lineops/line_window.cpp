@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "drawing/drawing_rules.h"
 #include "lineops/line_operation.h"
 #include "ui/numtext.h"
 
@@ -79,10 +80,7 @@ std::vector<ListedLine> ListedLines(const store::SurveyStore& s) {
   return listed;
 }
 
-uint16_t StylePattern(float style) {
-  const auto whole = static_cast<int64_t>(std::nearbyint(style));
-  return static_cast<uint16_t>(whole & 0xFFFF);
-}
+uint16_t StylePattern(float style) { return drawing::StylePattern(style); }
 
 // ------------------------------------------------------------------ window
 
@@ -115,7 +113,7 @@ int LineWindow::PlaceRow(int place) const {
 
 int LineWindow::CentreTextColumn() const {
   const double centre = (layout_.x1 - layout_.x0) / 2.0 + layout_.x0;
-  return static_cast<int>(std::nearbyint(centre / 8.0 - 8.0));
+  return drawing::Nearest(centre / 8.0 - 8.0);
 }
 
 void LineWindow::Draw() {

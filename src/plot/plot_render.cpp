@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "drawing/drawing_rules.h"
 #include "ui/numtext.h"
 
 namespace plot {
@@ -18,14 +19,6 @@ constexpr int kMaxStars = 200;
 constexpr double kMaxTics = 10000;
 // Curve points whose pixel row would lie this far from row 0 are left out.
 constexpr float kFarRow = 31000.0f;
-
-// The line pattern held as a real: its low 16 bits, so that -1 and 65535
-// are both solid and -21846 and 43690 both AAAA hex.
-uint16_t StylePattern(float style) {
-  const float r = std::nearbyint(style);
-  if (!(std::fabs(r) <= 65536.0f)) return 0xFFFF;
-  return static_cast<uint16_t>(static_cast<int32_t>(r) & 0xFFFF);
-}
 
 // Calls visit(d) for the multiples d = n x step, n = 0, 1, 2, ..., from 0
 // towards `end` until d passes it (d > end for a positive step, d < end for
@@ -65,7 +58,7 @@ std::string TrimLeft(std::string text) {
 // Label of a station tic on the last text row, centred under the tic.
 void StationLabel(korvel::Korvel& k, float x, float d, float major) {
   platform::Screen& scr = k.pc.screen();
-  const int c = Nearest(x / 8.0f);
+  const int c = drawing::Nearest(x / 8.0f);
   if (c >= 76) return;
   const int row = k.GraphicTextRows;
   if (std::fabs(major - std::trunc(major)) > 1e-5f) {
@@ -102,7 +95,7 @@ void DrawStationAxis(korvel::Korvel& k, const PlotState& st, const PanelSlot& sl
     ForEachTic(major, end, start, [&](float d) {
       if (!within(d)) return;
       const float x = x_of(d);
-      const int px = Nearest(x);
+      const int px = drawing::Nearest(x);
       if (grid) {
         Line(scr, px, slot.top, px, slot.bottom, kAxisColour);
       } else {
@@ -112,7 +105,7 @@ void DrawStationAxis(korvel::Korvel& k, const PlotState& st, const PanelSlot& sl
     });
     ForEachTic(minor, end, start, [&](float d) {
       if (!within(d)) return;
-      const int px = Nearest(x_of(d));
+      const int px = drawing::Nearest(x_of(d));
       Line(scr, px, slot.bottom, px, slot.bottom - 2, kAxisColour);
       if (grid) Line(scr, px, slot.top, px, slot.top + 2, kAxisColour);
     });
@@ -150,7 +143,7 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
 
   auto label = [&](float yd, float d, float m) {
     const int r =
-        Nearest(static_cast<float>(rows) * (yd + 4.0f) / static_cast<float>(k.GraphicMaxY + 16));
+        drawing::Nearest(static_cast<float>(rows) * (yd + 4.0f) / static_cast<float>(k.GraphicMaxY + 16));
     if (!(1 < r && r < rows)) return;
     const float am = std::fabs(m);
     if (side < 2) {
@@ -179,7 +172,7 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
     ForEachTic(m_large, e, b, [&](float d) {
       if (!passes(d, m_large)) return;
       const float yd = y_of(d);
-      const int y = Nearest(yd);
+      const int y = drawing::Nearest(yd);
       if (grid) {
         if (side < 2) Line(scr, left, y, right, y, kAxisColour);
       } else {
@@ -190,7 +183,7 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
     });
     ForEachTic(m_small, e, b, [&](float d) {
       if (!passes(d, m_small)) return;
-      const int y = Nearest(y_of(d));
+      const int y = drawing::Nearest(y_of(d));
       if (side < 2) Line(scr, left, y, left + 3, y, kAxisColour);
       if (side > 0) Line(scr, right - 3, y, right, y, kAxisColour);
     });
@@ -199,7 +192,7 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
   series(major, minor, end, bound);
   if (bound < 0 && end > 0) {
     if (side < 2) {
-      const int y0 = Nearest(bottom - std::fabs(bound) * scale);
+      const int y0 = drawing::Nearest(bottom - std::fabs(bound) * scale);
       Line(scr, left, y0, right, y0, kAxisColour);
     }
     series(-major, -minor, bound, 0.0f);
@@ -213,14 +206,6 @@ PanelSlot SlotOf(int k, int h) {
   slot.top = (k - 1) * h + 8;
   slot.bottom = slot.top + h - 2;
   return slot;
-}
-
-int Nearest(float value) {
-  if (std::isnan(value)) return -32768;
-  const float r = std::nearbyint(value);
-  if (r < -32768.0f) return -32768;
-  if (r > 32767.0f) return 32767;
-  return static_cast<int>(r);
 }
 
 void SetCurveAppearance(korvel::Korvel& k, int line, int component) {
@@ -256,7 +241,7 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
   const float from = station_from, to = station_to;
   auto inside = [&](float station) { return from <= station && station <= to; };
 
-  const uint16_t pattern = StylePattern(style);
+  const uint16_t pattern = drawing::StylePattern(style);
   const float fbottom = static_cast<float>(bottom);
   const int last = s.Line[line].LinePointRange[2];
   std::array<int, kMaxStars> stars{};
@@ -285,7 +270,7 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
         ++i;
         break;
       }
-      x = Nearest((p.Station - s.PlotStationFrom) * station_scale) + kPlotLeftX;
+      x = drawing::Nearest((p.Station - s.PlotStationFrom) * station_scale) + kPlotLeftX;
       const float v = p.*values;
       if (v > store::kSkippedAbove) {
         pen_up = true;
@@ -293,26 +278,10 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
       }
       const float offset = (v - axis_from) * scale;
       if (!(std::fabs(fbottom - offset) < kFarRow)) continue;
-      y = bottom - Nearest(offset);
+      y = bottom - drawing::Nearest(offset);
       have_y = true;
       if (p.PointFlag == 2 || p.PointFlag == 3) {
-        switch (gaps) {
-          case 0:
-            pen_up = true;
-            break;
-          case 1:
-            if (!first) pen_up = false;
-            break;
-          default:
-            if (first || i <= 3) {
-              pen_up = true;
-            } else {
-              const float gap = std::fabs(p.Station - s.Point[i - 1].Station);
-              const float before = std::fabs(s.Point[i - 1].Station - s.Point[i - 2].Station);
-              pen_up = gap > 2.0f * before;
-            }
-            break;
-        }
+        pen_up = drawing::PenUpAtSegmentStart(s, i, first, gaps);
       }
       if (pen_up) {
         scr.PSet(x, y, colour);
@@ -373,21 +342,23 @@ void DrawPanels(korvel::Korvel& k, PlotState& st) {
   st.CondScale = static_cast<float>(h - 2) / (s.PlotCondTo - s.PlotCondFrom);
   st.InphScale = static_cast<float>(h - 2) / (s.PlotInphTo - s.PlotInphFrom);
 
-  int slots = 0;
-  const int panels = std::min<int>(s.PanelTotal, store::kLineSlots - 1);
-  for (int p = 1; p <= panels; ++p) {
-    PanelSlot slot;
-    bool has_slot = false;
-    for (int line = 1; line <= s.LineCount; ++line) {
-      if (s.PanelMember[static_cast<size_t>(p)][static_cast<size_t>(line)] < 1) continue;
-      if (!has_slot) {
-        slot = SlotOf(++slots, h);
-        has_slot = true;
-      }
-      const store::ProfileLine& l = s.Line[line];
-      if (s.PlotModeSel != 'B' && l.LineMode != s.PlotModeSel) continue;
-      if (s.PlotOrientSel != 'B' && l.LineOrient != s.PlotOrientSel) continue;
-      if (s.PlotComponentSel != 'Q' && l.LineComponent != 'Q') {
+  // A panel's axes are drawn after its curves: when the walk reaches the
+  // next panel (or ends), the panel before it is finished.
+  PanelSlot slot;
+  int slot_number = 0;
+  auto finish_panel = [&] {
+    if (slot_number > 0) DrawPanelAxes(k, st, slot, slot_number == 1);
+  };
+  drawing::ForEachPanelLine(s, [&](const drawing::PanelLine& pl) {
+    if (pl.first) {
+      finish_panel();
+      slot_number = pl.slot;
+      slot = SlotOf(pl.slot, h);
+    }
+    if (!pl.shown) return;
+    const int line = pl.line;
+    const store::ProfileLine& l = s.Line[line];
+    if (s.PlotComponentSel != 'Q' && l.LineComponent != 'Q') {
         SetCurveAppearance(k, line, 2);
         float from = 0, to = 0;
         DrawCurve(scr, s, line, &store::SurveyPoint::Inph, st.StationScale, st.InphScale,
@@ -401,9 +372,8 @@ void DrawPanels(korvel::Korvel& k, PlotState& st) {
                   s.PlotCondFrom, slot.bottom, l.LineStyle[1], l.LineColour[1], st.PlotMarkers,
                   s.PlotGaps, from, to);
       }
-    }
-    if (has_slot) DrawPanelAxes(k, st, slot, slots == 1);
-  }
+  });
+  finish_panel();
 }
 
 void DrawKeyBar(korvel::Korvel& k) {

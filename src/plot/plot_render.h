@@ -18,11 +18,6 @@ struct PanelSlot {
 };
 PanelSlot SlotOf(int k, int h);
 
-// Nearest integer, halves to the even one, of a single-precision value,
-// kept within the 16-bit range the screen coordinates have (a value that is
-// not a number gives the lowest).
-int Nearest(float value);
-
 // LineColour and LineStyle of the line's component (1 conductivity, 2
 // inphase) for the screen mode: the 2-colour screen tells components and
 // modes apart by line patterns, the others by the colours of the colour
