@@ -138,19 +138,37 @@ std::string HeaderFileName(std::string_view file_name) {
 
 // ---------------------------------------------------------------- records
 
+std::string_view HeaderProgramText(ui::Variant variant) {
+  return variant == ui::Variant::kPikolan ? "RX170 V1.00 " : "RX170 V1.0 ";
+}
+
+std::string HeaderRecord(std::string_view name_field, std::string_view tail, ui::Variant variant) {
+  std::string r(HeaderProgramText(variant));
+  r += Fitted(name_field, kHeaderNameWidth);
+  r += ' ';
+  r += tail;
+  return r;
+}
+
 std::string HeaderRecord(std::string_view file_name) {
-  return "RX170 V1.0 " + Fitted(HeaderFileName(file_name), kHeaderNameWidth) + " PC";
+  return HeaderRecord(HeaderFileName(file_name), "PC", ui::Variant::kKorvel);
+}
+
+std::string LineRecord(std::string_view name, char component, char mode, char orient,
+                       char direction, std::string_view tail) {
+  std::string r = "L   " + Fitted(name, kMaxLineName) + " ";
+  r += component;
+  r += mode;
+  r += orient;
+  r += "  ";
+  r += direction;
+  r += tail;
+  return r;
 }
 
 std::string LineRecord(const ProfileLine& line) {
-  std::string r = "L   " + Fitted(line.LineName, kMaxLineName) + " ";
-  r += line.LineComponent;
-  r += line.LineMode;
-  r += line.LineOrient;
-  r += "  ";
-  r += DirectionLetter(line.LineDirection);
-  r += "  N 0.0";
-  return r;
+  return LineRecord(line.LineName, line.LineComponent, line.LineMode, line.LineOrient,
+                    DirectionLetter(line.LineDirection), "  N 0.0");
 }
 
 std::string TwoCharNumber(int value) {
@@ -164,12 +182,12 @@ std::string TimeRecord(const ProfileLine& line) {
          TwoCharNumber(line.LineDate[3]);
 }
 
-std::string NumberField(float& value) {
+std::string NumberField(float& value, ui::Variant variant) {
   if (std::isnan(value)) value = kSkipped;
   if (std::isinf(value)) {
     value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
   }
-  std::string text = ui::FormatFixed(value, 10, 3, ui::Variant::kKorvel);
+  std::string text = ui::FormatFixed(value, 10, 3, variant);
   // FormatFixed writes these with fewer digits than the value has; the store
   // then holds what the file holds, as it does after the rounding of smaller
   // values.
@@ -186,14 +204,21 @@ std::string BodyRecord(SurveyStore& s, int line, int point) {
     // empty comment rather than reading outside the table.
     return "C   " + (k >= 1 && k <= s.CommentCount ? s.Comment[k] : std::string());
   }
+  return ReadingRecord((p.PointFlag == 2 || p.PointFlag == 3) ? 'N' : 'S', l.LineMode,
+                       l.LineOrient, p.PointFlag == 1 || p.PointFlag == 3, p.Station, p.Cond,
+                       p.Inph);
+}
+
+std::string ReadingRecord(char letter, char mode, char orient, bool marker, float& station,
+                          float& cond, float& inph, ui::Variant variant) {
   std::string r;
-  r += (p.PointFlag == 2 || p.PointFlag == 3) ? 'N' : 'S';
-  r += l.LineMode;
-  r += l.LineOrient;
-  r += (p.PointFlag == 1 || p.PointFlag == 3) ? '1' : '0';
-  r += NumberField(p.Station);
-  r += NumberField(p.Cond);
-  r += NumberField(p.Inph);
+  r += letter;
+  r += mode;
+  r += orient;
+  r += marker ? '1' : '0';
+  r += NumberField(station, variant);
+  r += NumberField(cond, variant);
+  r += NumberField(inph, variant);
   return r;
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/files.h"
 #include "store/survey_store.h"
+#include "ui/numtext.h"
 
 namespace store {
 
@@ -37,11 +38,25 @@ std::string ApplyDataFileExtension(std::string_view name);
 std::string HeaderFileName(std::string_view file_name);
 
 // ---- records, as written (without the line end)
+//
+// The writers that take plain values serve every program that writes data
+// files: KORVEL's saving from the store, and the conversion of logger files
+// in both programs, which has no store.  The variant picks the program's
+// own header text and number field (KORVEL rounds, PIKOLAN cuts).
 
-// "RX170 V1.0 " + own name fitted into 12 + " PC" (26 characters).
+// The program text a header record starts with: "RX170 V1.0 " (KORVEL) or
+// "RX170 V1.00 " (PIKOLAN).
+std::string_view HeaderProgramText(ui::Variant variant);
+// The program text + name_field fitted into 12 + " " + tail.
+std::string HeaderRecord(std::string_view name_field, std::string_view tail, ui::Variant variant);
+// KORVEL's saving: "RX170 V1.0 " + own name fitted into 12 + " PC" (26
+// characters).
 std::string HeaderRecord(std::string_view file_name);
 // "L   " + name fitted into 8 + " " + component, mode, orientation + "  " +
-// direction letter + "  N 0.0" (26 characters).
+// direction letter + tail, as given.
+std::string LineRecord(std::string_view name, char component, char mode, char orient,
+                       char direction, std::string_view tail);
+// A line of the store: tail "  N 0.0" (26 characters).
 std::string LineRecord(const ProfileLine& line);
 // "T   hh:mm d1-d2-d3" (18 characters).
 std::string TimeRecord(const ProfileLine& line);
@@ -55,7 +70,12 @@ std::string TwoCharNumber(int value);
 // reads back as, so that the store holds what the file holds.  A value that
 // is not finite is written as the largest finite value of its sign, a NaN as
 // a skipped reading (8000).
-std::string NumberField(float& value);
+std::string NumberField(float& value, ui::Variant variant = ui::Variant::kKorvel);
+// A reading record from plain values: letter ("S", "R" or "N"), mode,
+// orientation, marker digit, then station, conductivity and inphase as
+// NumberField writes them (the values written are written back).
+std::string ReadingRecord(char letter, char mode, char orient, bool marker, float& station,
+                          float& cond, float& inph, ui::Variant variant = ui::Variant::kKorvel);
 // A reading record of point p of line `line` ("S"/"N", mode, orientation,
 // marker digit, station, conductivity, inphase), or the "C" record of a
 // comment marker.  Writes the rounded values back into the point.

@@ -709,3 +709,28 @@ TEST_F(DataFileTest, RoundTripStoreFileStore) {
 }
 
 }  // namespace
+
+// The writers from plain values, in both programs' variants (the logger
+// file conversion writes records without a store).
+TEST(RecordVariants, HeaderLineAndReadingFromPlainValues) {
+  using ui::Variant;
+  EXPECT_EQ(store::HeaderRecord("DSITE1", "ABCDEF", Variant::kKorvel), "RX170 V1.0 DSITE1       ABCDEF");
+  EXPECT_EQ(store::HeaderRecord("DSITE1", "ABCDEF", Variant::kPikolan), "RX170 V1.00 DSITE1       ABCDEF");
+  EXPECT_EQ(store::HeaderRecord("DAVERYLONGNAME", "X", Variant::kPikolan), "RX170 V1.00 DAVERYLONGNA X");
+  EXPECT_EQ(store::LineRecord("L100", 'B', 'V', '1', 'N', " A1234"), "L   L100     BV1  N A1234");
+
+  struct Case {
+    Variant variant;
+    const char* record;
+    float cond_after;  // KORVEL writes its rounding back, PIKOLAN's cut leaves the value
+  };
+  const Case cases[] = {
+      {Variant::kKorvel, "SV11    12.500     1.235     2.500", 1.235f},
+      {Variant::kPikolan, "SV11    12.500     1.234     2.500", 1.23456f},
+  };
+  for (const Case& c : cases) {
+    float station = 12.5f, cond = 1.23456f, inph = 2.5f;
+    EXPECT_EQ(store::ReadingRecord('S', 'V', '1', true, station, cond, inph, c.variant), c.record);
+    EXPECT_NEAR(cond, c.cond_after, 1e-4f);
+  }
+}
