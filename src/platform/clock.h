@@ -1,6 +1,7 @@
 #pragma once
 // Time of day and date.  The real clock reads the host; the virtual clock
 // moves only when the program waits or sounds, so scripted runs repeat.
+#include <chrono>
 #include <string>
 
 namespace platform {
@@ -19,6 +20,29 @@ class Clock {
   // the sound's length, while the real clock does not wait, because the
   // front end plays the sound on its own.
   virtual void SoundPlayed(double seconds) { (void)seconds; }
+  // The program waited this long outside Sleep: blocked on a device (a
+  // printer, a serial port; the time really waited), or, in a scripted run,
+  // looking at an empty keyboard.  A virtual clock moves on by it, so that
+  // time limits keep their meaning; the real clock has moved by itself.
+  virtual void Waited(double seconds) { (void)seconds; }
+};
+
+// Tells the clock, when it goes out of scope, how long the host really
+// waited since it was made (no clock: nothing to tell).  Devices wrap their
+// blocking waits in one.
+class WaitTimer {
+ public:
+  explicit WaitTimer(Clock* clock) : clock_(clock), start_(std::chrono::steady_clock::now()) {}
+  ~WaitTimer() {
+    if (clock_ == nullptr) return;
+    clock_->Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+  }
+  WaitTimer(const WaitTimer&) = delete;
+  WaitTimer& operator=(const WaitTimer&) = delete;
+
+ private:
+  Clock* clock_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 class RealClock : public Clock {
@@ -38,6 +62,7 @@ class VirtualClock : public Clock {
   std::string Date() const override { return date_; }
   void Sleep(double seconds) override { Advance(seconds); }
   void SoundPlayed(double seconds) override { Advance(seconds); }
+  void Waited(double seconds) override { Advance(seconds); }
   void Advance(double seconds);
 
  private:

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
@@ -78,7 +79,8 @@ class ScreenChannel : public Channel {
 // The device provider a VirtualPC installs in its Files.
 class PcDevices : public DeviceProvider {
  public:
-  explicit PcDevices(Screen& screen) : screen_(screen) {}
+  // Devices that keep the program waiting tell the PC's clock how long.
+  PcDevices(Screen& screen, Clock& clock) : screen_(screen), clock_(clock) {}
 
   std::unique_ptr<Channel> OpenSerial(int port, std::string_view settings) override;
   // Throws DosError when the port's setting cannot be used or its file,
@@ -91,6 +93,7 @@ class PcDevices : public DeviceProvider {
 
  private:
   Screen& screen_;
+  Clock& clock_;
   PrinterTimeouts printer_timeouts_;
 };
 

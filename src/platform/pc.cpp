@@ -13,7 +13,7 @@ namespace platform {
 VirtualPC::VirtualPC(Adapter adapter, std::unique_ptr<Clock> clock)
     : screen_(adapter),
       clock_(clock ? std::move(clock) : std::make_unique<RealClock>()),
-      devices_(std::make_unique<PcDevices>(screen_)) {
+      devices_(std::make_unique<PcDevices>(screen_, *clock_)) {
   files_.set_devices(devices_.get());
 }
 

@@ -87,7 +87,7 @@ class SigpipeHold {
 
 // Writes every byte; a descriptor that takes nothing for `timeout` gives
 // ETIMEDOUT.  Returns 0 or the errno value of the failure.
-int WriteAll(int fd, std::string_view bytes, double timeout) {
+int WriteAll(int fd, std::string_view bytes, double timeout, Clock* clock) {
   SigpipeHold hold;
   size_t done = 0;
   auto deadline = SteadyClock::now() + Seconds(timeout);
@@ -104,6 +104,7 @@ int WriteAll(int fd, std::string_view bytes, double timeout) {
       if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       pollfd p{fd, POLLOUT, 0};
+      WaitTimer waited(clock);
       if (::poll(&p, 1, static_cast<int>(ms)) < 0 && errno != EINTR) return errno;
       continue;  // the write tells what the poll saw
     }
@@ -119,15 +120,15 @@ std::string Describe(const std::string& what, int err) {
 // A host file (file:) or device (device:) opened for writing.
 class PrinterFdChannel : public Channel {
  public:
-  PrinterFdChannel(int fd, std::string path, bool device, double timeout)
-      : fd_(fd), path_(std::move(path)), device_(device), timeout_(timeout) {}
+  PrinterFdChannel(int fd, std::string path, bool device, double timeout, Clock* clock)
+      : fd_(fd), path_(std::move(path)), device_(device), timeout_(timeout), clock_(clock) {}
   ~PrinterFdChannel() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   void Write(std::string_view bytes) override {
     if (fd_ < 0) throw DosError(kErrBadFileNameOrNumber, "Printer port is closed");
-    if (const int err = WriteAll(fd_, bytes, timeout_)) Fail(err);
+    if (const int err = WriteAll(fd_, bytes, timeout_, clock_)) Fail(err);
   }
   int ReadByte() override { return -1; }
   void Unread(uint8_t) override {}
@@ -150,13 +151,15 @@ class PrinterFdChannel : public Channel {
   std::string path_;
   bool device_;
   double timeout_;
+  Clock* clock_;
 };
 
 // A command that takes the bytes on its standard input.
 class PrinterCommandChannel : public Channel {
  public:
-  PrinterCommandChannel(pid_t pid, int fd, std::string program, const PrinterTimeouts& t)
-      : pid_(pid), fd_(fd), program_(std::move(program)), timeouts_(t) {}
+  PrinterCommandChannel(pid_t pid, int fd, std::string program, const PrinterTimeouts& t,
+                        Clock* clock)
+      : pid_(pid), fd_(fd), program_(std::move(program)), timeouts_(t), clock_(clock) {}
   ~PrinterCommandChannel() override {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -168,7 +171,7 @@ class PrinterCommandChannel : public Channel {
 
   void Write(std::string_view bytes) override {
     if (fd_ < 0) throw DosError(kErrBadFileNameOrNumber, "Printer port is closed");
-    if (const int err = WriteAll(fd_, bytes, timeouts_.write_seconds)) {
+    if (const int err = WriteAll(fd_, bytes, timeouts_.write_seconds, clock_)) {
       if (err == EPIPE) {
         throw DosError(kErrDeviceFault, "Printer command " + program_ + " stopped reading");
       }
@@ -205,6 +208,7 @@ class PrinterCommandChannel : public Channel {
   bool Reap(int& status) {
     const pid_t pid = pid_;
     pid_ = -1;
+    WaitTimer waited(clock_);
     const auto deadline = SteadyClock::now() + Seconds(timeouts_.finish_seconds);
     for (;;) {
       const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -226,10 +230,11 @@ class PrinterCommandChannel : public Channel {
   int fd_;
   std::string program_;
   PrinterTimeouts timeouts_;
+  Clock* clock_;
 };
 
 std::unique_ptr<Channel> StartCommand(const std::vector<std::string>& argv,
-                                      const PrinterTimeouts& timeouts) {
+                                      const PrinterTimeouts& timeouts, Clock* clock) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     throw DosError(PrinterErrorCode(errno), Describe("Printer command " + argv[0], errno));
@@ -267,7 +272,7 @@ std::unique_ptr<Channel> StartCommand(const std::vector<std::string>& argv,
     throw DosError(kErrDeviceFault, Describe("Printer command " + argv[0] + " cannot be started", rc));
   }
   ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  return std::make_unique<PrinterCommandChannel>(pid, fds[1], argv[0], timeouts);
+  return std::make_unique<PrinterCommandChannel>(pid, fds[1], argv[0], timeouts, clock);
 }
 
 }  // namespace
@@ -399,11 +404,11 @@ PrinterTarget ConfiguredPrinterTarget(int port) {
 }
 
 std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
-                                           const PrinterTimeouts& timeouts) {
+                                           const PrinterTimeouts& timeouts, Clock* clock) {
   switch (target.kind) {
     case PrinterTarget::Kind::kCommand:
       if (target.argv.empty()) throw DosError(kErrDeviceUnavailable, "Printer command is empty");
-      return StartCommand(target.argv, timeouts);
+      return StartCommand(target.argv, timeouts, clock);
     case PrinterTarget::Kind::kDevice: {
       // Non-blocking, so that a device that takes nothing gives a timeout
       // rather than a program that hangs.
@@ -412,14 +417,16 @@ std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
         const int err = errno;
         throw DosError(PrinterErrorCode(err), Describe("Printer device " + target.path, err));
       }
-      return std::make_unique<PrinterFdChannel>(fd, target.path, true, timeouts.write_seconds);
+      return std::make_unique<PrinterFdChannel>(fd, target.path, true, timeouts.write_seconds,
+                                                clock);
     }
     case PrinterTarget::Kind::kFile:
       break;
   }
   const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) ThrowErrno(errno, target.path, true);
-  return std::make_unique<PrinterFdChannel>(fd, target.path, false, timeouts.write_seconds);
+  return std::make_unique<PrinterFdChannel>(fd, target.path, false, timeouts.write_seconds,
+                                            clock);
 }
 
 }  // namespace platform

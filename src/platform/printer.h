@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -78,8 +79,10 @@ PrinterTarget DefaultPrinterTarget(int port);
 PrinterTarget ConfiguredPrinterTarget(int port);
 
 // Opens the target for writing (a command is started).  Throws DosError.
+// The time the channel keeps the program waiting is told to the clock.
 std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
-                                           const PrinterTimeouts& timeouts = {});
+                                           const PrinterTimeouts& timeouts = {},
+                                           Clock* clock = nullptr);
 
 // The DOS number for a host errno value met on a printer device or command.
 int PrinterErrorCode(int err);

@@ -152,3 +152,22 @@ TEST_F(DevicesTest, SerialPortsAreNotThereYet) {
 
 }  // namespace
 }  // namespace devices_test
+
+namespace devices_test {
+namespace {
+
+// A printer that keeps the program waiting moves the PC's clock on by the
+// time waited: with a virtual clock (scripted runs) as much as really
+// passed, so time limits measured on the PC's clock keep their meaning.
+TEST_F(DevicesTest, TimeWaitedOnAPrinterMovesTheVirtualClock) {
+  ScopedEnv env("KORVEL_LPT1", std::string("command:sh -c 'sleep 0.3; cat >/dev/null'"));
+  platform::VirtualPC pc(platform::Adapter::kVga, std::make_unique<platform::VirtualClock>());
+  const double before = pc.clock().SecondsSinceMidnight();
+  pc.files().Open(1, "LPT1", OpenMode::kOutput);
+  pc.files().PrintLine(1, "x");
+  pc.files().Close(1);  // waits for the command to end
+  EXPECT_GE(pc.clock().SecondsSinceMidnight() - before, 0.25);
+}
+
+}  // namespace
+}  // namespace devices_test

@@ -4,9 +4,8 @@ namespace frontend {
 
 void HeadlessFrontend::Pump(platform::VirtualPC& pc, bool block) {
   if (!block) {
-    // Time passes while a program polls; only a virtual clock is moved
-    // (a real one moves by itself).
-    if (auto* clock = dynamic_cast<platform::VirtualClock*>(&pc.clock())) clock->Advance(kPollSeconds);
+    // Time passes while a program polls (a real clock moves by itself).
+    pc.clock().Waited(kPollSeconds);
   }
   feeder_.Feed(pc.keyboard());
   if (block && pc.keyboard().empty()) throw platform::ScriptEnded{};
