@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/keyscript.h"
+#include "frontend/input/keyscript.h"
 #include "frontend/run.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"

@@ -16,7 +16,7 @@
 
 #include "frontend/headless/dumps.h"
 #include "frontend/headless/headless.h"
-#include "frontend/headless/keyscript.h"
+#include "frontend/input/keyscript.h"
 #include "frontend/headless/sound_log.h"
 
 namespace frontend {

@@ -1,4 +1,4 @@
-#include "frontend/headless/keyscript.h"
+#include "frontend/input/keyscript.h"
 
 #include <gtest/gtest.h>
 

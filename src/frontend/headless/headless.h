@@ -3,7 +3,7 @@
 // the run when the program waits for a key the script does not have.
 #include <vector>
 
-#include "frontend/headless/keyscript.h"
+#include "frontend/input/keyscript.h"
 #include "platform/pc.h"
 
 namespace frontend {

@@ -173,16 +173,11 @@ void WindowFrontend::ShowIfChanged(const platform::Screen& screen, bool throttle
 }
 
 void WindowFrontend::Type(platform::Key key) {
-  if (typed_.size() < kTypeAhead) typed_.push_back(key);
+  typed_.Type(key);  // a key that finds the buffer full is dropped
 }
 
 void WindowFrontend::Refill(platform::Keyboard& keyboard) {
-  if (!keyboard.empty()) return;
-  if (feeder_.Feed(keyboard)) return;
-  if (!typed_.empty()) {
-    keyboard.Push(typed_.front());
-    typed_.pop_front();
-  }
+  typed_.Deliver(keyboard, feeder_);
 }
 
 bool WindowFrontend::AskInWindow(const platform::Screen& screen) {

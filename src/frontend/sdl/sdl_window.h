@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/keyscript.h"
+#include "frontend/input/keyscript.h"
+#include "frontend/input/type_ahead.h"
 #include "frontend/sdl/sdl_view.h"
 #include "platform/pc.h"
 
@@ -35,7 +36,7 @@ class WindowFrontend : public ScriptedFrontend {
   // The person's keys waiting beyond this are dropped, as a full PC
   // keyboard buffer drops them (so a key held down does not run on long
   // after it is let go).
-  static constexpr size_t kTypeAhead = 15;
+  static constexpr size_t kTypeAhead = TypeAhead::kCapacity;
 
   // Opens the window; nullptr, with the reason in `error`, when no window
   // can be opened (no display).
@@ -82,7 +83,7 @@ class WindowFrontend : public ScriptedFrontend {
   int texture_h_ = 0;
   std::unique_ptr<platform::SoundSink> sound_;
   ScriptFeeder feeder_;
-  std::deque<platform::Key> typed_;  // the person's keys not yet in the keyboard
+  TypeAhead typed_;  // the person's keys not yet in the keyboard
   uint64_t start_ms_;
   Frame frame_;
   Placement placement_;

@@ -28,6 +28,7 @@
 
 #include "frontend/audio/audio.h"
 #include "frontend/frontends.h"
+#include "frontend/input/type_ahead.h"
 #include "frontend/term/term_keys.h"
 #include "frontend/term/term_layout.h"
 #include "frontend/term/term_picture.h"
@@ -219,7 +220,8 @@ struct TerminalFrontend::Impl {
   std::string input;  // bytes not decoded yet
   SteadyClock::time_point input_time{};
   bool input_closed = false;
-  std::deque<platform::Key> person_keys;
+  std::deque<platform::Key> person_keys;  // decoded, not yet in the type-ahead
+  TypeAhead typed;
 
   // the terminal
   int cols = 80;
@@ -507,18 +509,12 @@ void TerminalFrontend::Impl::Wait(int timeout_ms) {
 }
 
 void TerminalFrontend::Impl::Deliver(platform::Keyboard& keyboard) {
-  // The script's keys first, one whenever the queue is empty; a person's
-  // keys wait until the script is used up, and while the screen cannot be
-  // seen.
-  if (!feeder.done()) {
-    feeder.Feed(keyboard);
-    return;
-  }
-  if (!fits()) return;
-  while (!person_keys.empty()) {
-    keyboard.Push(person_keys.front());
-    person_keys.pop_front();
-  }
+  // The keys decoded from the terminal's input go into the type-ahead as
+  // far as it has room (the rest wait in the terminal's input, nothing is
+  // lost); the keyboard gets the script's keys first, then the person's,
+  // one at a time, and none while the screen cannot be seen.
+  while (!person_keys.empty() && typed.Type(person_keys.front())) person_keys.pop_front();
+  typed.Deliver(keyboard, feeder, !fits());
 }
 
 void TerminalFrontend::Impl::Throttle(const platform::Screen& screen) {
@@ -821,7 +817,8 @@ void TerminalFrontend::Pump(platform::VirtualPC& pc, bool block) {
     }
     if (!keyboard.empty()) return;
     s.Show(pc.screen(), false);
-    if (s.input_closed && s.feeder.done() && s.person_keys.empty() && s.input.empty()) {
+    if (s.input_closed && s.feeder.done() && s.person_keys.empty() && s.typed.empty() &&
+        s.input.empty()) {
       // Nobody can type any more (the terminal went away): the program
       // ends as it does when its window is closed.
       throw platform::CloseRequested{};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/keyscript.h"
+#include "frontend/input/keyscript.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 
