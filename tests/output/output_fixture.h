@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/golden.h"
 #include "common/scoped_env.h"
 #include "common/survey_builder.h"
 #include "common/temp_dir.h"
@@ -66,23 +67,9 @@ inline std::vector<Key> Keys(std::initializer_list<std::vector<Key>> parts) {
 
 using testcommon::ReadBytes;
 
-// Compares bytes with tests/output/golden/NAME.  A missing golden file is
-// written as a candidate and the test fails; a mismatch writes NAME-ACTUAL
-// beside it for a person to look at.
+// Compares bytes with tests/output/golden/NAME (common/golden.h).
 inline void ExpectGolden(const std::string& name, const std::string& bytes) {
-  const std::filesystem::path dir = std::filesystem::path(KORVEL_SOURCE_DIR) / "tests/output/golden";
-  const std::filesystem::path golden = dir / name;
-  if (!std::filesystem::exists(golden)) {
-    std::filesystem::create_directories(dir);
-    std::ofstream(golden, std::ios::binary) << bytes;
-    ADD_FAILURE() << "no golden file " << golden << ": written as a candidate; look at it";
-    return;
-  }
-  const std::string want = ReadBytes(golden);
-  if (want == bytes) return;
-  const std::filesystem::path actual = dir / (name + "-ACTUAL");
-  std::ofstream(actual, std::ios::binary) << bytes;
-  ADD_FAILURE() << name << " differs from its golden file; what was written is in " << actual;
+  testcommon::ExpectGoldenBytes(testcommon::GoldenPath("tests/output/golden", name), bytes);
 }
 
 using testcommon::ScopedEnv;

@@ -1,21 +1,18 @@
 // The plot screen of a small survey with fixed settings, compared pixel for
 // pixel with the reference pictures under tests/plot/golden/.
 //
-// A missing reference is written as a candidate and the test fails; a
-// difference writes NAME-ACTUAL.png (what was drawn) and NAME-DIFF.png (the
-// differing pixels in red over a dimmed copy) beside the reference, so a
-// person can look and decide.
+// Missing or differing references are handled as every golden file is
+// (common/golden.h).
 #include <string>
 #include <vector>
 
+#include "common/golden.h"
 #include "platform/png.h"
 #include "platform/render.h"
 #include "plot_fixture.h"
 
 namespace plottest {
 namespace {
-
-const std::string kGoldenDir = std::string(KORVEL_SOURCE_DIR) + "/tests/plot/golden/";
 
 // Readings of one line over stations 0..300 every 5: an anomaly centred at
 // `centre` (plain single-precision arithmetic, so the values are the same
@@ -46,36 +43,8 @@ void SmallSurvey(store::SurveyStore& s) {
   AddLine(s, "L100N", 'Q', 'H', '2', Survey(175, 30, false, false));
 }
 
-platform::PixelImage Difference(const platform::PixelImage& want, const platform::PixelImage& got) {
-  platform::PixelImage diff(got.width, got.height);
-  for (int y = 0; y < got.height; ++y)
-    for (int x = 0; x < got.width; ++x) {
-      const bool same = x < want.width && y < want.height && want.rgb(x, y) == got.rgb(x, y);
-      const uint32_t dim = (got.rgb(x, y) >> 2) & 0x3F3F3F;
-      diff.set_rgb(x, y, same ? dim : 0xFF0000);
-    }
-  return diff;
-}
-
 void ExpectLikeTheReference(const platform::PixelImage& got, const std::string& name) {
-  const std::string golden = kGoldenDir + name + ".png";
-  platform::PixelImage want;
-  if (!platform::ReadPng(golden, want)) {
-    ASSERT_TRUE(platform::WritePng(golden, got)) << golden;
-    FAIL() << "no reference picture: " << golden << " written as a candidate; look at it";
-  }
-  if (want == got) return;
-  int differing = 0;
-  for (int y = 0; y < std::min(want.height, got.height); ++y)
-    for (int x = 0; x < std::min(want.width, got.width); ++x)
-      differing += want.rgb(x, y) != got.rgb(x, y);
-  const std::string actual = kGoldenDir + name + "-ACTUAL.png";
-  const std::string diff = kGoldenDir + name + "-DIFF.png";
-  platform::WritePng(actual, got);
-  platform::WritePng(diff, Difference(want, got));
-  ADD_FAILURE() << name << ": " << got.width << "x" << got.height << " against " << want.width
-                << "x" << want.height << ", " << differing << " pixels differ; see " << actual
-                << " and " << diff;
+  testcommon::ExpectGoldenImage(testcommon::GoldenPath("tests/plot/golden", name + ".png"), got);
 }
 
 struct ReferenceCase {

@@ -1,14 +1,14 @@
 // The demo survey as a user sees it: SITE1 loaded through Enter Data Files
 // and plotted with fixed settings, compared pixel for pixel with the
-// reference picture tests/scenario/golden/demo_site1_vga.png.  A missing
-// reference is written as a candidate and the test fails; a difference
-// writes demo_site1_vga-ACTUAL.png beside it.  After a change to the demo
-// generator the reference is made anew (delete it and run the test once).
+// reference picture tests/scenario/golden/demo_site1_vga.png (common/golden.h:
+// after a change to the demo generator, run it once with
+// KORVEL_UPDATE_GOLDEN=1 and look at the new picture).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "common/golden.h"
 #include "platform/png.h"
 #include "scenario/scenario.h"
 
@@ -37,18 +37,7 @@ TEST(DemoSurvey, Site1PlottedWithFixedSettingsLooksLikeTheReference) {
 
   platform::PixelImage got;
   ASSERT_TRUE(platform::ReadPng(png.string(), got));
-  const std::string golden = std::string(KORVEL_SOURCE_DIR) + "/tests/scenario/golden/demo_site1_vga.png";
-  platform::PixelImage want;
-  if (!platform::ReadPng(golden, want)) {
-    fs::create_directories(fs::path(golden).parent_path());
-    ASSERT_TRUE(platform::WritePng(golden, got)) << golden;
-    FAIL() << "no reference picture: " << golden << " written as a candidate; look at it";
-  }
-  if (!(want == got)) {
-    const std::string actual = std::string(KORVEL_SOURCE_DIR) + "/tests/scenario/golden/demo_site1_vga-ACTUAL.png";
-    platform::WritePng(actual, got);
-    ADD_FAILURE() << "the demo plot differs from " << golden << "; see " << actual;
-  }
+  testcommon::ExpectGoldenImage(testcommon::GoldenPath("tests/scenario/golden", "demo_site1_vga.png"), got);
   fs::remove_all(dir);
   fs::remove_all(out);
 }
