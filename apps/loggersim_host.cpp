@@ -1,9 +1,11 @@
 #include "loggersim_host.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -137,6 +139,23 @@ std::optional<Line> OpenDevice(const std::string& path, long baud, std::string* 
     return std::nullopt;
   }
   return line;
+}
+
+void DrainLine(const Line& line) {
+  if (line.own_pty) {
+    // The kernel hands bytes written to the master on to the slave a
+    // moment later; only then does the count of unread bytes see them.
+    timespec settle{0, 50 * 1000 * 1000};
+    nanosleep(&settle, nullptr);
+    for (int i = 0; i < 100; ++i) {
+      int unread = 0;
+      if (ioctl(line.held_slave, FIONREAD, &unread) != 0 || unread == 0) return;
+      timespec ts{0, 10 * 1000 * 1000};
+      nanosleep(&ts, nullptr);
+    }
+  } else if (isatty(line.fd)) {
+    tcdrain(line.fd);
+  }
 }
 
 void CloseLine(Line& line) {

@@ -41,6 +41,9 @@ std::optional<Line> OpenPty(long baud, std::string* error);
 // to raw 8N1 at the baud rate when it is a terminal.
 std::optional<Line> OpenDevice(const std::string& path, long baud, std::string* error);
 void CloseLine(Line& line);
+// Gives the other side up to a second to take what was written (a pty
+// throws away what is unread when it is closed).
+void DrainLine(const Line& line);
 
 // Whether the baud rate is one the host's terminal settings know.
 bool KnownBaud(long baud);

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +171,11 @@ std::optional<int> Parse(int argc, char** argv, Args* a) {
       a->pacing = false;
       continue;
     }
+    static const char* const kValued[] = {"--mode", "--dir", "--send-file", "--receive-name", "--script", "--device",
+                                          "--link", "--log", "--baud", "--turnaround", "--misbehave"};
+    if (std::find(std::begin(kValued), std::end(kValued), opt) == std::end(kValued)) {
+      return Usage("unknown option " + opt);
+    }
     if (i + 1 >= args.size()) return Usage(opt + " wants a value");
     const std::string& v = args[++i];
     long n = 0;
@@ -208,8 +214,6 @@ std::optional<int> Parse(int argc, char** argv, Args* a) {
       auto f = simulator::ParseFault(v, &error);
       if (!f) return Usage(error);
       a->faults.push_back(*f);
-    } else {
-      return Usage("unknown option " + opt);
     }
   }
   if (!a->mode) return Usage("--mode is required");
@@ -347,6 +351,7 @@ int main(int argc, char** argv) {
     }
     if (!end_reason.empty()) break;
     if (link.closing() && pending.empty()) {
+      loggersim::DrainLine(*line);
       end_reason = "closed the line on purpose";
       break;
     }
