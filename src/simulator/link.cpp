@@ -78,14 +78,18 @@ void Link::Apply(Output& out, TimePoint now) {
 
 std::string Link::Due(TimePoint now) {
   std::string arrived;
+  TimePoint arrival = now;
   while (!in_.empty() && in_.front().first <= now) {
+    arrival = in_.front().first;
     arrived.push_back(in_.front().second);
     in_.pop_front();
   }
   if (!arrived.empty()) {
+    // The answer counts from when the last byte came in, even if the
+    // caller is late.
     Output out;
     mode_.Received(arrived, out);
-    Apply(out, now);
+    Apply(out, arrival);
   }
   std::string bytes;
   bool closed_now = false;
@@ -97,7 +101,9 @@ std::string Link::Due(TimePoint now) {
       continue;
     }
     if (it.pos == 0) out_ready_ = std::max(out_ready_, it.queued);
-    while (it.pos < it.bytes.size() && out_ready_ <= now) {
+    // A byte is handed over when its ten bits would have reached the far
+    // end, as a real line delivers it.
+    while (it.pos < it.bytes.size() && out_ready_ + byte_time_ <= now) {
       bytes.push_back(it.bytes[it.pos++]);
       out_ready_ += byte_time_;
       ++sent_;
@@ -121,7 +127,7 @@ std::optional<TimePoint> Link::NextWake() const {
   if (!in_.empty()) wake = in_.front().first;
   if (!out_.empty() && !closing_) {
     const Item& it = out_.front();
-    TimePoint t = std::max(out_ready_, it.queued);
+    TimePoint t = std::max(out_ready_, it.queued) + (it.pause ? Duration::zero() : byte_time_);
     if (!wake || t < *wake) wake = t;
   }
   return wake;

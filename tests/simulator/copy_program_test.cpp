@@ -22,7 +22,10 @@ class CopyProgramTest : public ::testing::Test {
   const std::string data_ = Padded("1.5", 6) + "1.234,17\r" + Padded("-0.25", 6);
 };
 
-TEST_F(CopyProgramTest, PairIsSentStepByStep) {
+// ctest -R simulator picks these tests by their names.
+using simulator_CopyProgram = CopyProgramTest;
+
+TEST_F(simulator_CopyProgram, PairIsSentStepByStep) {
   EXPECT_EQ(sim.Feed("LINE1\r"), "         2\r");
   EXPECT_EQ(sim.Feed(kGo), header_);
   // The data file's count follows the "go" after the header file; its "&"
@@ -37,7 +40,7 @@ TEST_F(CopyProgramTest, PairIsSentStepByStep) {
   EXPECT_EQ(sim.pauses[0], ModeOptions{}.turnaround);
 }
 
-TEST_F(CopyProgramTest, FilesNotHeldAreAnsweredMinusOne) {
+TEST_F(simulator_CopyProgram, FilesNotHeldAreAnsweredMinusOne) {
   sim.memory.files["HONLY"] = "header without data\r\n";
   struct Case {
     const char* request;
@@ -61,7 +64,7 @@ TEST_F(CopyProgramTest, FilesNotHeldAreAnsweredMinusOne) {
   }
 }
 
-TEST_F(CopyProgramTest, NamesThatWouldLeaveTheFolderAreRefused) {
+TEST_F(simulator_CopyProgram, NamesThatWouldLeaveTheFolderAreRefused) {
   for (const char* name : {"../../etc/passwd", "/x", "a/b", "..", "x\\y", "x/../y", "a\x01"}) {
     SCOPED_TRACE(name);
     sim.memory.reads.clear();
@@ -71,7 +74,7 @@ TEST_F(CopyProgramTest, NamesThatWouldLeaveTheFolderAreRefused) {
   EXPECT_TRUE(sim.Noted("refused unsafe name"));
 }
 
-TEST_F(CopyProgramTest, AllListsThePairsHeldWhenThereIsNoDirectoryFile) {
+TEST_F(simulator_CopyProgram, AllListsThePairsHeldWhenThereIsNoDirectoryFile) {
   sim.memory.files["HB"] = "hb\r\n";
   sim.memory.files["DB"] = "db\r\n";
   sim.memory.files["HC"] = "a header without its data file\r\n";
@@ -83,7 +86,7 @@ TEST_F(CopyProgramTest, AllListsThePairsHeldWhenThereIsNoDirectoryFile) {
   EXPECT_EQ(sim.Feed("B\r"), "         1\r");
 }
 
-TEST_F(CopyProgramTest, AllSendsTheDirectoryFileWhenThereIsOne) {
+TEST_F(simulator_CopyProgram, AllSendsTheDirectoryFileWhenThereIsOne) {
   sim.memory.files["FILEDIR"] = "LINE1\r\nGONE\r\n&\r\nafter the end\r\n";
   EXPECT_EQ(sim.Feed("ALL\r"), "         2\r");
   EXPECT_EQ(sim.Feed(kGo), Padded("LINE1", 10) + Padded("GONE", 10));
@@ -91,7 +94,7 @@ TEST_F(CopyProgramTest, AllSendsTheDirectoryFileWhenThereIsOne) {
   EXPECT_EQ(sim.Feed("GONE\r"), "        -1\r");
 }
 
-TEST_F(CopyProgramTest, AnotherRequestDuringAPairStartsOver) {
+TEST_F(simulator_CopyProgram, AnotherRequestDuringAPairStartsOver) {
   sim.memory.files["HB"] = "hb\r\n";
   sim.memory.files["DB"] = "db\r\n";
   for (int gos = 0; gos < 3; ++gos) {
@@ -108,7 +111,7 @@ TEST_F(CopyProgramTest, AnotherRequestDuringAPairStartsOver) {
   }
 }
 
-TEST_F(CopyProgramTest, StreamsCutAnywhereGiveTheSameAnswers) {
+TEST_F(simulator_CopyProgram, StreamsCutAnywhereGiveTheSameAnswers) {
   const std::string session = "LINE1\r" + kGo + kGo + kGo + kGo + "NOPE\r";
   const std::string expected = std::string("         2\r") + header_ + "         3\r" + data_ + "        -1\r";
   // Cut in two at every offset, then byte by byte, then with CR LF ends.
@@ -126,13 +129,13 @@ TEST_F(CopyProgramTest, StreamsCutAnywhereGiveTheSameAnswers) {
   EXPECT_EQ(sim.Feed(crlf), expected);
 }
 
-TEST_F(CopyProgramTest, StrayLinesBetweenRequestsGetNoReply) {
+TEST_F(simulator_CopyProgram, StrayLinesBetweenRequestsGetNoReply) {
   EXPECT_EQ(sim.Feed("\r\r   \r"), "");
   EXPECT_EQ(sim.Feed(kGo), "");
   EXPECT_EQ(sim.Feed("  LINE1  \r"), "         2\r");  // blanks around the name do not count
 }
 
-TEST(CountReplyTest, IsTenColumnsAndCR) {
+TEST(simulator_CountReply, IsTenColumnsAndCR) {
   struct Case {
     long count;
     const char* reply;

@@ -7,7 +7,7 @@
 namespace simtest {
 namespace {
 
-TEST(ParseFaultTest, ReadsEachShape) {
+TEST(simulator_ParseFault, ReadsEachShape) {
   std::string error;
   auto f = ParseFault("drop-reply:3", &error);
   ASSERT_TRUE(f) << error;
@@ -29,7 +29,7 @@ TEST(ParseFaultTest, ReadsEachShape) {
   ASSERT_TRUE(f && f->kind == Fault::Kind::kCloseAfter && f->count == 0u) << error;
 }
 
-TEST(ParseFaultTest, RefusesWhatItCannotRead) {
+TEST(simulator_ParseFault, RefusesWhatItCannotRead) {
   for (const char* text : {"", "drop-reply", "drop-reply:0", "drop-reply:-1", "drop-reply:2x", "drop-reply:1:2",
                            "stall:1", "stall:1:", "stall:1:-2", "stall:1:99999", "stall:0:1", "garbage",
                            "stop-mid-file:HLINE1", "stop-mid-file::5", "close-after:", "close-after:1.5",
@@ -40,7 +40,7 @@ TEST(ParseFaultTest, RefusesWhatItCannotRead) {
   }
 }
 
-TEST(GarbageTest, IsALineThePCCannotTakeForANumber) {
+TEST(simulator_Garbage, IsALineThePCCannotTakeForANumber) {
   std::string_view g = GarbageLine();
   EXPECT_GE(g.size(), 10u);  // enough for the fast copy to stop waiting
   EXPECT_EQ(g.back(), '\r');
@@ -67,7 +67,10 @@ class CopyFaultsTest : public ::testing::Test {
   }
 };
 
-TEST_F(CopyFaultsTest, DropReplyLeavesOnlyThatCountReplyOut) {
+// ctest -R simulator picks these tests by their names.
+using simulator_CopyFaults = CopyFaultsTest;
+
+TEST_F(simulator_CopyFaults, DropReplyLeavesOnlyThatCountReplyOut) {
   Harness sim = Make({"drop-reply:2"});
   EXPECT_EQ(sim.Feed("A\r"), "         2\r");                  // reply 1
   sim.Feed(" 10 \r");
@@ -76,7 +79,7 @@ TEST_F(CopyFaultsTest, DropReplyLeavesOnlyThatCountReplyOut) {
   EXPECT_EQ(sim.Feed("A\r"), "         2\r");                  // the PC starts over: reply 3
 }
 
-TEST_F(CopyFaultsTest, StallPausesBeforeThatReplyOnly) {
+TEST_F(simulator_CopyFaults, StallPausesBeforeThatReplyOnly) {
   Harness sim = Make({"stall:2:6"});
   sim.Feed("A\r");
   const size_t before = sim.pauses.size();
@@ -86,12 +89,12 @@ TEST_F(CopyFaultsTest, StallPausesBeforeThatReplyOnly) {
   EXPECT_EQ(sim.pauses.back(), std::chrono::seconds(6));
 }
 
-TEST_F(CopyFaultsTest, GarbageTakesThePlaceOfTheReply) {
+TEST_F(simulator_CopyFaults, GarbageTakesThePlaceOfTheReply) {
   Harness sim = Make({"garbage:1"});
   EXPECT_EQ(sim.Feed("A\r"), GarbageLine());
 }
 
-TEST_F(CopyFaultsTest, StopMidFileCutsThatFileOnceAndCarriesOn) {
+TEST_F(simulator_CopyFaults, StopMidFileCutsThatFileOnceAndCarriesOn) {
   Harness sim = Make({"stop-mid-file:HA:85"});
   sim.Feed("A\r");
   EXPECT_EQ(sim.Feed(" 10 \r"), Padded("header one", 80) + "head");
@@ -102,7 +105,7 @@ TEST_F(CopyFaultsTest, StopMidFileCutsThatFileOnceAndCarriesOn) {
   EXPECT_EQ(sim.Feed(" 10 \r"), Padded("header one", 80) + Padded("header two", 80));  // whole the second time
 }
 
-TEST(SendFaultsTest, StopMidFileSilencesSendMode) {
+TEST(simulator_SendFaults, StopMidFileSilencesSendMode) {
   std::string error;
   ModeOptions options;
   options.send_files = {"DLINE"};
@@ -114,7 +117,7 @@ TEST(SendFaultsTest, StopMidFileSilencesSendMode) {
   EXPECT_EQ(sim.Feed("AAAA"), "");
 }
 
-TEST(ReceiveFaultsTest, DropReplyNumbersTheFirstAskingAsOne) {
+TEST(simulator_ReceiveFaults, DropReplyNumbersTheFirstAskingAsOne) {
   std::string error;
   Harness sim{ModeKind::kReceive, {}, {*ParseFault("drop-reply:3", &error)}};
   EXPECT_EQ(sim.Start(), "\r");

@@ -11,7 +11,7 @@ namespace {
 
 // --- receive mode -----------------------------------------------------------
 
-TEST(ReceiveModeTest, AsksForEachLineAndKeepsTheFileAtTheHash) {
+TEST(simulator_ReceiveMode, AsksForEachLineAndKeepsTheFileAtTheHash) {
   Harness sim{ModeKind::kReceive};
   EXPECT_EQ(sim.Start(), "\r");
   EXPECT_EQ(sim.Feed("10 PROGRAM\r"), "\r");
@@ -21,7 +21,7 @@ TEST(ReceiveModeTest, AsksForEachLineAndKeepsTheFileAtTheHash) {
   EXPECT_EQ(sim.memory.files["RECEIVED.720"], "10 PROGRAM\r\nOK, with a comma\r\n#\r\n");
 }
 
-TEST(ReceiveModeTest, StreamsCutAnywhereKeepTheSameFile) {
+TEST(simulator_ReceiveMode, StreamsCutAnywhereKeepTheSameFile) {
   const std::string sent = "A\r\r  B  \r#x\r#\r";  // an empty line and "#x" are lines too
   const std::string kept = "A\r\n\r\n  B  \r\n#x\r\n#\r\n";
   for (size_t cut = 0; cut <= sent.size(); ++cut) {
@@ -35,7 +35,7 @@ TEST(ReceiveModeTest, StreamsCutAnywhereKeepTheSameFile) {
   }
 }
 
-TEST(ReceiveModeTest, ANewFileReplacesTheOldOneOnlyWhenWhole) {
+TEST(simulator_ReceiveMode, ANewFileReplacesTheOldOneOnlyWhenWhole) {
   ModeOptions options;
   options.receive_name = "PROG";
   Harness sim{ModeKind::kReceive, options};
@@ -48,7 +48,7 @@ TEST(ReceiveModeTest, ANewFileReplacesTheOldOneOnlyWhenWhole) {
   EXPECT_EQ(sim.memory.files["PROG.PART"], "third, cut off\r\nhalf a li\r\n");
 }
 
-TEST(ReceiveModeTest, AnEndBetweenFilesKeepsNothingMore) {
+TEST(simulator_ReceiveMode, AnEndBetweenFilesKeepsNothingMore) {
   Harness sim{ModeKind::kReceive};
   sim.Start();
   sim.Feed("x\r#\r");
@@ -70,7 +70,10 @@ class SendModeTest : public ::testing::Test {
   }
 };
 
-TEST_F(SendModeTest, AnswersEachAWithTheNextLineThroughTheEndMark) {
+// ctest -R simulator picks these tests by their names.
+using simulator_SendMode = SendModeTest;
+
+TEST_F(simulator_SendMode, AnswersEachAWithTheNextLineThroughTheEndMark) {
   Harness sim = Make({"HLINE", "DLINE"});
   EXPECT_EQ(sim.Start(), "");
   const char* expected[] = {"KRV\r", "HLINE\r", "@R17HDN\r", "&\r",  // HLINE, "&" added
@@ -79,7 +82,7 @@ TEST_F(SendModeTest, AnswersEachAWithTheNextLineThroughTheEndMark) {
   for (const char* line : expected) EXPECT_EQ(sim.Feed("A"), line);
 }
 
-TEST_F(SendModeTest, OnlyTheLetterAAsks) {
+TEST_F(simulator_SendMode, OnlyTheLetterAAsks) {
   Harness sim = Make({"HLINE"});
   sim.Start();
   EXPECT_EQ(sim.Feed("\r\na B\x01"), "");
@@ -87,7 +90,7 @@ TEST_F(SendModeTest, OnlyTheLetterAAsks) {
   EXPECT_EQ(sim.Feed("A"), "@R17HDN\r");
 }
 
-TEST_F(SendModeTest, ANameTypedOnTheLoggerChoosesTheFile) {
+TEST_F(simulator_SendMode, ANameTypedOnTheLoggerChoosesTheFile) {
   Harness sim = Make({"HLINE", "DLINE"});
   sim.Start();
   sim.Feed("AA");
@@ -101,7 +104,7 @@ TEST_F(SendModeTest, ANameTypedOnTheLoggerChoosesTheFile) {
 
 // --- terminal mode -------------------------------------------------------
 
-TEST(TerminalModeTest, ShowsEachLineThatArrives) {
+TEST(simulator_TerminalMode, ShowsEachLineThatArrives) {
   Harness sim{ModeKind::kTerminal};
   sim.Start();
   sim.notes.clear();
@@ -111,7 +114,7 @@ TEST(TerminalModeTest, ShowsEachLineThatArrives) {
   EXPECT_EQ(sim.notes.back(), "<< Z");
 }
 
-TEST(TerminalModeTest, SendsTypedAndScriptedLinesWithCR) {
+TEST(simulator_TerminalMode, SendsTypedAndScriptedLinesWithCR) {
   ModeOptions options;
   options.script = {"first", "@pause 1.5", "second, two fields", "", "z"};
   Harness sim{ModeKind::kTerminal, options};
@@ -121,7 +124,7 @@ TEST(TerminalModeTest, SendsTypedAndScriptedLinesWithCR) {
   EXPECT_EQ(sim.Type("typed"), "typed\r");
 }
 
-TEST(TerminalModeTest, ScriptPausesAreReadStrictly) {
+TEST(simulator_TerminalMode, ScriptPausesAreReadStrictly) {
   struct Case {
     const char* line;
     long ms;  // -1: not a pause

@@ -41,36 +41,37 @@ class Recorder : public Observer {
 const TimePoint t0 = TimePoint() + std::chrono::hours(1);
 const Duration kByte = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(10.0 / 9600));
 
-TEST(LinkTest, PacesOutgoingBytesAtTenBitsAByte) {
+TEST(simulator_Link, PacesOutgoingBytesAtTenBitsAByte) {
   EchoMode mode;
   mode.start = {{Action::Kind::kSend, "0123456789", {}}};
   Link link(mode, LinkOptions{});
   link.Start(t0);
   EXPECT_EQ(link.byte_time(), kByte);
-  // Byte k (from 0) goes out at t0 + k byte times, not before.
+  // Byte k (from 1) is handed over once its ten bits are through, at
+  // t0 + k byte times, not before.
   std::string out;
   for (int k = 0; k < 10; ++k) {
-    out += link.Due(t0 + k * kByte - std::chrono::nanoseconds(1));
+    out += link.Due(t0 + (k + 1) * kByte - std::chrono::nanoseconds(1));
     EXPECT_EQ(out.size(), static_cast<size_t>(k)) << k;
     ASSERT_TRUE(link.NextWake());
-    EXPECT_EQ(*link.NextWake(), t0 + k * kByte);
-    out += link.Due(t0 + k * kByte);
+    EXPECT_EQ(*link.NextWake(), t0 + (k + 1) * kByte);
+    out += link.Due(t0 + (k + 1) * kByte);
     EXPECT_EQ(out.size(), static_cast<size_t>(k + 1)) << k;
   }
   EXPECT_EQ(out, "0123456789");
   EXPECT_FALSE(link.NextWake());
 }
 
-TEST(LinkTest, BytesLateForTheirTimeGoTogether) {
+TEST(simulator_Link, BytesLateForTheirTimeGoTogether) {
   EchoMode mode;
   mode.start = {{Action::Kind::kSend, "abcdef", {}}};
   Link link(mode, LinkOptions{});
   link.Start(t0);
-  EXPECT_EQ(link.Due(t0 + 3 * kByte), "abcd");
+  EXPECT_EQ(link.Due(t0 + 4 * kByte), "abcd");
   EXPECT_EQ(link.Due(t0 + 10 * kByte), "ef");
 }
 
-TEST(LinkTest, IncomingBytesReachTheModeAtWireSpeed) {
+TEST(simulator_Link, IncomingBytesReachTheModeAtWireSpeed) {
   EchoMode mode;
   Link link(mode, LinkOptions{});
   link.Start(t0);
@@ -78,11 +79,14 @@ TEST(LinkTest, IncomingBytesReachTheModeAtWireSpeed) {
   EXPECT_EQ(link.Due(t0), "");
   EXPECT_EQ(link.Due(t0 + 3 * kByte - std::chrono::nanoseconds(1)), "");
   EXPECT_EQ(mode.got, "ab");
-  // The CR is in after three byte times: the answer starts then.
-  EXPECT_EQ(link.Due(t0 + 3 * kByte), "e");
+  // The CR is in after three byte times: the answer starts then, and its
+  // first byte is through one byte time later.
+  EXPECT_EQ(link.Due(t0 + 3 * kByte), "");
+  EXPECT_EQ(mode.got, "");
+  EXPECT_EQ(link.Due(t0 + 4 * kByte), "e");
 }
 
-TEST(LinkTest, WithoutPacingAllGoesAtOnceButPausesHold) {
+TEST(simulator_Link, WithoutPacingAllGoesAtOnceButPausesHold) {
   EchoMode mode;
   mode.start = {{Action::Kind::kSend, "first", {}},
                 {Action::Kind::kPause, "", std::chrono::milliseconds(20)},
@@ -100,18 +104,18 @@ TEST(LinkTest, WithoutPacingAllGoesAtOnceButPausesHold) {
   EXPECT_EQ(link.Due(t0 + std::chrono::milliseconds(30)), "echo x\r");
 }
 
-TEST(LinkTest, APauseStartsWhenTheBytesBeforeItHaveGone) {
+TEST(simulator_Link, APauseStartsWhenTheBytesBeforeItHaveGone) {
   EchoMode mode;
   mode.start = {{Action::Kind::kSend, "abcd", {}},
                 {Action::Kind::kPause, "", 10 * kByte},
                 {Action::Kind::kSend, "e", {}}};
   Link link(mode, LinkOptions{});
   link.Start(t0);
-  EXPECT_EQ(link.Due(t0 + 13 * kByte), "abcd");
-  EXPECT_EQ(link.Due(t0 + 14 * kByte), "e");
+  EXPECT_EQ(link.Due(t0 + 14 * kByte), "abcd");
+  EXPECT_EQ(link.Due(t0 + 15 * kByte), "e");
 }
 
-TEST(LinkTest, CancelDropsWhatIsStillQueued) {
+TEST(simulator_Link, CancelDropsWhatIsStillQueued) {
   EchoMode mode;
   mode.start = {{Action::Kind::kSend, "long reply", {}}, {Action::Kind::kCancel, "", {}},
                 {Action::Kind::kSend, "new", {}}};
@@ -122,7 +126,7 @@ TEST(LinkTest, CancelDropsWhatIsStillQueued) {
   EXPECT_EQ(link.Due(t0), "new");
 }
 
-TEST(LinkTest, CloseAfterSendsExactlyThatManyBytes) {
+TEST(simulator_Link, CloseAfterSendsExactlyThatManyBytes) {
   for (uint64_t n : {0u, 1u, 4u, 9u}) {
     EchoMode mode;
     mode.start = {{Action::Kind::kSend, "abcd", {}}, {Action::Kind::kSend, "efghij", {}}};
@@ -138,7 +142,7 @@ TEST(LinkTest, CloseAfterSendsExactlyThatManyBytes) {
   }
 }
 
-TEST(LinkTest, TranscriptHoldsEveryByteBothWaysWithItsTime) {
+TEST(simulator_Link, TranscriptHoldsEveryByteBothWaysWithItsTime) {
   EchoMode mode;
   Recorder rec;
   LinkOptions options;
@@ -155,7 +159,7 @@ TEST(LinkTest, TranscriptHoldsEveryByteBothWaysWithItsTime) {
   EXPECT_EQ(rec.display, std::vector<std::string>{"an event"});
 }
 
-TEST(LinkTest, RunsAWholeReceiveExchangeInWireTime) {
+TEST(simulator_Link, RunsAWholeReceiveExchangeInWireTime) {
   // Three lines to a receive mode at 9600 baud: each asking CR goes out,
   // then the line comes in, byte after byte.
   Harness h{ModeKind::kReceive};  // only for its memory
@@ -166,15 +170,15 @@ TEST(LinkTest, RunsAWholeReceiveExchangeInWireTime) {
   TimePoint now = t0;
   int asked = 0;
   for (const std::string line : {"ab\r", "cde\r", "#\r"}) {
-    std::string out = link.Due(now);
-    ASSERT_EQ(out, "\r");
+    EXPECT_EQ(link.Due(now), "");      // the CR is still on the wire
+    now += kByte;
+    ASSERT_EQ(link.Due(now), "\r");
     ++asked;
-    now += kByte;                      // the CR on the wire
     link.Received(line, now);          // the PC answers at once
     now += static_cast<long>(line.size()) * kByte;
     EXPECT_EQ(link.Due(now - std::chrono::nanoseconds(1)), "");
   }
-  EXPECT_EQ(link.Due(now), "\r");  // asks for the next file
+  EXPECT_EQ(link.Due(now + kByte), "\r");  // asks for the next file
   EXPECT_EQ(h.memory.files["RECEIVED.720"], "ab\r\ncde\r\n#\r\n");
   EXPECT_EQ(asked, 3);
 }

@@ -132,7 +132,10 @@ class LoggersimTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(LoggersimTest, CopyProgramAnswersAPairAndAMissingFile) {
+// ctest -R simulator picks these tests by their names.
+using simulator_Loggersim = LoggersimTest;
+
+TEST_F(simulator_Loggersim, CopyProgramAnswersAPairAndAMissingFile) {
   Put("HLINE1", "H35 01 header\r\n");
   Put("DLINE1", "1.5\r\n2.25\r\n&\r\n");
   const fs::path link = dir_ / "logger", log = dir_ / "log.txt";
@@ -162,7 +165,7 @@ TEST_F(LoggersimTest, CopyProgramAnswersAPairAndAMissingFile) {
   EXPECT_NE(transcript.find(" out \"        -1\\r\""), std::string::npos) << transcript;
 }
 
-TEST_F(LoggersimTest, ReceiveModeKeepsServingAcrossAReopen) {
+TEST_F(simulator_Loggersim, ReceiveModeKeepsServingAcrossAReopen) {
   Running sim({"--mode", "receive", "--dir", (dir_ / "mem").string(), "--no-pacing", "--receive-name", "PROG.720"});
   const std::string path = sim.Line();
   int fd = OpenRaw(path);
@@ -180,7 +183,7 @@ TEST_F(LoggersimTest, ReceiveModeKeepsServingAcrossAReopen) {
   EXPECT_EQ(sim.Stop(SIGINT), 0);
 }
 
-TEST_F(LoggersimTest, EndsWhenItsDeviceHangsUp) {
+TEST_F(simulator_Loggersim, EndsWhenItsDeviceHangsUp) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   fcntl(master, F_SETFD, FD_CLOEXEC);  // loggersim must not hold it too
@@ -202,7 +205,7 @@ TEST_F(LoggersimTest, EndsWhenItsDeviceHangsUp) {
   EXPECT_EQ(sim.Line(), "loggersim the line hung up");
 }
 
-TEST_F(LoggersimTest, CloseAfterEndsTheRunMidReply) {
+TEST_F(simulator_Loggersim, CloseAfterEndsTheRunMidReply) {
   Put("HA", "header\r\n");
   Put("DA", "1.0\r\n");
   Running sim({"--mode", "copy", "--dir", (dir_ / "mem").string(), "--no-pacing", "--misbehave", "close-after:10"});
@@ -215,7 +218,7 @@ TEST_F(LoggersimTest, CloseAfterEndsTheRunMidReply) {
   close(fd);
 }
 
-TEST_F(LoggersimTest, WrongCommandLinesAreRefused) {
+TEST_F(simulator_Loggersim, WrongCommandLinesAreRefused) {
   const std::string mem = (dir_ / "mem").string();
   Put("HA", "x\r\n");
   const std::vector<std::vector<std::string>> cases = {
@@ -241,7 +244,7 @@ TEST_F(LoggersimTest, WrongCommandLinesAreRefused) {
   EXPECT_EQ(missing.Wait(), 1);
 }
 
-TEST_F(LoggersimTest, HelpNamesEveryModeAndMisbehaviour) {
+TEST_F(simulator_Loggersim, HelpNamesEveryModeAndMisbehaviour) {
   Running sim({"--help"});
   std::string help, line;
   while (!(line = sim.Line()).empty() || help.find("Exit status") == std::string::npos) {
