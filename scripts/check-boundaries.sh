@@ -11,8 +11,8 @@ src=${1:-"$(dirname "$0")/../src"}
 cd "$src"
 status=0
 
-header='#include *<(SDL|curses|ncurses|termios|cstdio|stdio\.h|fstream|iostream|unistd\.h|fcntl\.h|dirent\.h|poll\.h|signal\.h|csignal|pthread\.h|filesystem|chrono|thread|png\.h|zlib\.h|sys/)'
-call='(^|[^A-Za-z0-9_.>:])(std::)?(getenv|setenv|system|popen|fopen|open|printf|puts|exec[lv]p?e?|fork|kill|sleep|usleep)[[:space:]]*\(|std::(cout|cerr|clog)\b'
+header='#include *<(SDL|curses|ncurses|termios|cstdio|stdio\.h|fstream|iostream|unistd\.h|fcntl\.h|dirent\.h|poll\.h|signal\.h|csignal|pthread\.h|filesystem|thread|png\.h|zlib\.h|sys/)'
+call='(^|[^A-Za-z0-9_.>:])(std::)?(getenv|setenv|system|popen|fopen|open|printf|puts|exec[lv]p?e?|fork|kill|sleep|usleep)[[:space:]]*\(|std::(cout|cerr|clog)\b|_clock::now[[:space:]]*\('
 above=$(find . -name '*.cpp' -o -name '*.h' | grep -vE '^\./(platform|frontend)/' | sort || true)
 if [ -n "$above" ]; then
   # shellcheck disable=SC2086

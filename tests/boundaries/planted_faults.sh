@@ -2,7 +2,8 @@
 # The boundary check must fail on a copy of src/ with one planted fault:
 #   loop       a store header includes the main menu (store <- shell)
 #   host-call  a plot file reads the environment
-#   host-header the toolkit includes <chrono>
+#   host-header the toolkit includes <fstream>
+#   clock      the number text reads the host clock
 # and pass on the untouched copy.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,12 +15,13 @@ plant() {
     none) ;;
     loop) echo '#include "shell/main_menu.h"' >> "$work/src/store/survey_store.h" ;;
     host-call) echo 'inline const char* Home() { return std::getenv("HOME"); }' >> "$work/src/plot/plot_render.h" ;;
-    host-header) echo '#include <chrono>' >> "$work/src/ui/toolkit.cpp" ;;
+    host-header) echo "#include <fstream>" >> "$work/src/ui/toolkit.cpp" ;;
+    clock) echo "inline auto Now() { return std::chrono::steady_clock::now(); }" >> "$work/src/ui/numtext.h" ;;
   esac
 }
 plant none
 "$here/scripts/check-boundaries.sh" "$work/src" || { echo "the untouched tree fails the check" >&2; exit 1; }
-for fault in loop host-call host-header; do
+for fault in loop host-call host-header clock; do
   plant "$fault"
   if "$here/scripts/check-boundaries.sh" "$work/src" 2>/dev/null; then
     echo "the check missed a planted $fault" >&2
