@@ -4,14 +4,6 @@
 
 namespace drawing {
 
-int Nearest(float value) {
-  if (std::isnan(value)) return -32768;
-  const float r = std::nearbyint(value);
-  if (r < -32768.0f) return -32768;
-  if (r > 32767.0f) return 32767;
-  return static_cast<int>(r);
-}
-
 int Nearest(double value) {
   if (std::isnan(value)) return -32768;
   const double r = std::nearbyint(value);
@@ -19,6 +11,9 @@ int Nearest(double value) {
   if (r > 32767.0) return 32767;
   return static_cast<int>(r);
 }
+
+// Every float is a double exactly, and its nearest integer the same.
+int Nearest(float value) { return Nearest(static_cast<double>(value)); }
 
 uint16_t StylePattern(float style) {
   const float r = std::nearbyint(style);
