@@ -159,6 +159,34 @@ SerialSettings ParseSerialSettings(std::string_view text) {
   return s;
 }
 
+void ApplySerialSettings(const SerialSettings& settings, termios& t) {
+  ::cfmakeraw(&t);
+  const speed_t speed = BaudConstant(settings.baud);
+  ::cfsetispeed(&t, speed);
+  ::cfsetospeed(&t, speed);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
+  switch (settings.data_bits) {
+    case 5: t.c_cflag |= CS5; break;
+    case 6: t.c_cflag |= CS6; break;
+    case 7: t.c_cflag |= CS7; break;
+    default: t.c_cflag |= CS8; break;
+  }
+  switch (settings.parity) {
+    case 'E': t.c_cflag |= PARENB; break;
+    case 'O': t.c_cflag |= PARENB | PARODD; break;
+    case 'S': t.c_cflag |= PARENB | CMSPAR; break;
+    case 'M': t.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    default: break;
+  }
+  if (settings.stop_bits == 2) t.c_cflag |= CSTOPB;
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  // With the descriptor non-blocking, VMIN 1 makes an empty read EAGAIN, so
+  // that a read of 0 bytes means the line has hung up.
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
 SerialMapping SerialPortMapping(int port) {
   const std::string name = "COM" + std::to_string(port);
   if (std::optional<PortSetting> setting = FindPortSetting(name)) {
@@ -223,31 +251,7 @@ std::unique_ptr<SerialChannel> OpenSerialPort(int port, std::string_view setting
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ::tcgetattr(fd, &t) != 0) {
     close_and([&] { throw DosError(kErrDeviceUnavailable, where + ": not a serial device"); });
   }
-  ::cfmakeraw(&t);
-  const speed_t speed = BaudConstant(settings.baud);
-  ::cfsetispeed(&t, speed);
-  ::cfsetospeed(&t, speed);
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
-  switch (settings.data_bits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    default: t.c_cflag |= CS8; break;
-  }
-  switch (settings.parity) {
-    case 'E': t.c_cflag |= PARENB; break;
-    case 'O': t.c_cflag |= PARENB | PARODD; break;
-    case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-    case 'M': t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    default: break;
-  }
-  if (settings.stop_bits == 2) t.c_cflag |= CSTOPB;
-  t.c_cflag |= CLOCAL | CREAD;
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  // With the descriptor non-blocking, VMIN 1 makes an empty read EAGAIN, so
-  // that a read of 0 bytes means the line has hung up.
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
+  ApplySerialSettings(settings, t);
   if (::tcsetattr(fd, TCSANOW, &t) != 0) {
     close_and([&] { fail(errno); });
   }

@@ -30,6 +30,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 
+struct termios;
+
 namespace platform {
 
 struct SerialSettings {
@@ -46,6 +48,12 @@ struct SerialSettings {
 
 // Throws DosError 64 (bad file name) for a settings text it cannot use.
 SerialSettings ParseSerialSettings(std::string_view text);
+
+// Puts the settings into a terminal's attributes: raw mode, speed, data
+// bits, parity, stop bits, no flow control, the modem lines' state ignored
+// by the receiver (CLOCAL).  (A pseudo-terminal keeps only 8 bits without
+// parity whatever it is given; a real port takes them all.)
+void ApplySerialSettings(const SerialSettings& settings, termios& t);
 
 // The host device of COM1..COM4: where the name comes from (for messages)
 // and the path.
