@@ -106,3 +106,18 @@ TEST(PortDialog, EachFormBlanksItsRowsAndShowsItsLines) {
 }
 
 }  // namespace
+
+#include "logger/screens.h"
+
+namespace {
+
+TEST(LoadScreen, CountTextFollowsTheUpperCasedName) {
+  struct {
+    const char* name;
+    std::string text;
+  } cases[] = {{"RX170.720", "of 2257"}, {"rx170d.720", "of 2257"}, {"FormDL.720", "of 42"},
+               {"FORMR17.720", "       "}, {"RX170.72", "       "}, {"", "       "}};
+  for (const auto& c : cases) EXPECT_EQ(logger::CountText(c.name), c.text) << c.name;
+}
+
+}  // namespace
