@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/serial.h"
 
 namespace platform {
 namespace {
@@ -178,8 +179,8 @@ void ScreenChannel::ScrollWindow() {
 
 // ---------------------------------------------------------------- provider
 
-std::unique_ptr<Channel> PcDevices::OpenSerial(int, std::string_view) {
-  return nullptr;  // the serial ports come with the logger link
+std::unique_ptr<Channel> PcDevices::OpenSerial(int port, std::string_view settings) {
+  return OpenSerialPort(port, settings, &clock_);
 }
 
 std::unique_ptr<Channel> PcDevices::OpenPrinter(int port) {

@@ -5,7 +5,7 @@
 //   "SCRN:"        the PC's own text screen (ScreenChannel)
 //   "LPT1", "LPT2" printer ports: a host file, device or command
 //                  (platform/printer.h; docs/printer.md)
-//   "COM1".."COM4" serial ports: not provided yet (device unavailable, 68)
+//   "COM1".."COM4" serial ports: host serial devices (platform/serial.h)
 //
 // A port's setting comes from the environment variable KORVEL_<PORT>
 // (KORVEL_LPT1, KORVEL_COM2, ...) when it is set and not blank, else from the

@@ -571,6 +571,8 @@ int64_t Files::Length(int channel) { return slot(channel).channel->Length(); }
 
 int64_t Files::QueueSize(int channel) { return slot(channel).channel->QueueSize(); }
 
+bool Files::WaitInput(int channel, double seconds) { return slot(channel).channel->WaitInput(seconds); }
+
 void Files::Print(int channel, std::string_view text) {
   Slot& s = slot(channel);
   if (s.mode == OpenMode::kInput) ThrowBadMode(channel, "is open for input");

@@ -57,6 +57,12 @@ class Channel {
   virtual int64_t Length() = 0;
   // Devices: size of the receive queue.  Files: length.
   virtual int64_t QueueSize() { return Length(); }
+  // Devices: waits up to `seconds` (really, on the device) until a byte can
+  // be read; true when one can.  Files: true unless at the end.
+  virtual bool WaitInput(double seconds) {
+    (void)seconds;
+    return !AtEnd();
+  }
   virtual void Close() = 0;
 };
 
@@ -114,6 +120,8 @@ class Files {
   bool Eof(int channel);
   int64_t Length(int channel);
   int64_t QueueSize(int channel);
+  // Waits up to `seconds` for input on the channel (Channel::WaitInput).
+  bool WaitInput(int channel, double seconds);
 
   // Writes text; PrintLine adds CR LF.  The column (for 14-column zones) is
   // kept per channel, 1-based.

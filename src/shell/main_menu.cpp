@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "logger/screens.h"
 #include "output/contour_menu.h"
 #include "output/listing.h"
 #include "platform/errors.h"
@@ -231,6 +232,14 @@ int MainMenu(korvel::Korvel& k) {
         case kVideoSetup:
           UnhighlightItem(k, kVideoSetup);
           ChangeVideoSetup(k);
+          redraw = true;
+          break;
+        case kLoadPolycorder:
+          logger::LoadPolycorderFromPc(k);
+          redraw = true;
+          break;
+        case kCommunicationTest:
+          logger::CommunicationTest(k);
           redraw = true;
           break;
         case kCleanMemory:

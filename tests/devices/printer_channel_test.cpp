@@ -144,7 +144,8 @@ TEST_F(DevicesTest, UnusableSettingReachesTheProgramAsItsNumber) {
             platform::kErrDeviceFault);  // the channel number was not kept
 }
 
-TEST_F(DevicesTest, SerialPortsAreNotThereYet) {
+TEST_F(DevicesTest, ASerialPortWithoutItsDeviceIsUnavailable) {
+  ScopedEnv com1("KORVEL_COM1", "/dev/no-such-serial-device");
   platform::VirtualPC pc;
   EXPECT_EQ(CodeOf([&] { pc.files().Open(1, "COM1:9600,N,8,1", OpenMode::kRandom); }),
             platform::kErrDeviceUnavailable);
