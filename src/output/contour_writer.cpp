@@ -7,7 +7,7 @@
 namespace output {
 namespace {
 
-std::string Field(float value) { return ui::FormatPattern("#######.###", value); }
+constexpr std::string_view kField = "#######.###";
 
 // Where a line lies: its cross coordinate (geometries 1-4) or its initial
 // point and direction (geometry 5).
@@ -20,11 +20,24 @@ struct Placement {
 }  // namespace
 
 std::string ContourDataLine(float x, float y, float reading) {
-  return Field(x) + Field(y) + Field(reading) + "\r\n";
+  std::string line;
+  line.reserve(3 * kField.size() + 2);
+  ui::AppendPattern(line, kField, x);
+  ui::AppendPattern(line, kField, y);
+  ui::AppendPattern(line, kField, reading);
+  line += "\r\n";
+  return line;
 }
 
 std::string ContourDataLine(float x, float y, float cond, float inph) {
-  return Field(x) + Field(y) + Field(cond) + Field(inph) + "\r\n";
+  std::string line;
+  line.reserve(4 * kField.size() + 2);
+  ui::AppendPattern(line, kField, x);
+  ui::AppendPattern(line, kField, y);
+  ui::AppendPattern(line, kField, cond);
+  ui::AppendPattern(line, kField, inph);
+  line += "\r\n";
+  return line;
 }
 
 std::string GeosoftLineHeader(float line_number) { return "LINE " + ui::NumPrint(line_number) + "\r\n"; }

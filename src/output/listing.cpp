@@ -24,7 +24,7 @@ std::string Upper(std::string s) {
 
 bool IsKey(const std::string& key, char c) { return key.size() == 1 && key[0] == c; }
 
-std::string Field(float value) { return ui::FormatPattern("#######.###", value); }
+constexpr std::string_view kField = "#######.###";
 
 bool NameLoaded(const store::SurveyStore& s, const std::string& name) {
   for (int line = 1; line <= s.LineCount; ++line) {
@@ -149,8 +149,11 @@ std::string ListingRow(const store::SurveyStore& s, int line, int point) {
     return "  --->  Comment : " + (known ? s.Comment[comment] : std::string());
   }
   if (reading > store::kSkippedAbove) return "     skipped reading";
-  std::string row = Field(p.Station) + Field(reading);
-  if (component == 'B') row += Field(p.Inph);
+  std::string row;
+  row.reserve(48);
+  ui::AppendPattern(row, kField, p.Station);
+  ui::AppendPattern(row, kField, reading);
+  if (component == 'B') ui::AppendPattern(row, kField, p.Inph);
   if (p.PointFlag == 1 || p.PointFlag == 3) row += "  Marker";
   if (p.PointFlag == 2 || p.PointFlag == 3) row += "  New segment";
   return row;

@@ -194,14 +194,84 @@ double Val(std::string_view text) {
   return value;
 }
 
-std::string FormatPattern(std::string_view pattern, double value) {
-  const size_t width = pattern.size();
+namespace {
+
+int PatternDecimals(std::string_view pattern) {
   const size_t point = pattern.find('.');
-  int decimals = 0;
-  if (point != std::string_view::npos) {
-    decimals = static_cast<int>(std::count(pattern.begin() + static_cast<long>(point) + 1,
-                                           pattern.end(), '#'));
+  if (point == std::string_view::npos) return 0;
+  return static_cast<int>(
+      std::count(pattern.begin() + static_cast<long>(point) + 1, pattern.end(), '#'));
+}
+
+// The pattern field of a single-precision value without any text in
+// between.  A float's magnitude times 10^d (d <= 8) is exact in double
+// precision, and such a product is never within rounding distance of a half
+// unless it is one, so floor(t + 0.5) rounds exactly as the decimal
+// expansion does (halves away from zero).  False when the value is not a
+// float, or too large: the exact way then forms it.
+bool AppendPatternFast(std::string& out, size_t width, int decimals, double value) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+  if (decimals < 0 || decimals > 8) return false;
+  if (!(static_cast<double>(static_cast<float>(value)) == value)) return false;  // NaN too
+  const double t = std::fabs(value) * kPow10[decimals];
+  if (!(t < 4503599627370496.0)) return false;  // 2^52: infinities too
+  const uint64_t r = static_cast<uint64_t>(std::floor(t + 0.5));
+  const uint64_t scale = kPow10Int[decimals];
+
+  // body: the whole part ("0" below 1), then the point and the decimals.
+  char body[48];
+  char* end = std::to_chars(body, body + 24, r / scale).ptr;
+  if (decimals > 0) {
+    *end++ = '.';
+    uint64_t frac = r % scale;
+    for (int i = decimals - 1; i >= 0; --i) {
+      end[i] = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    end += decimals;
   }
+  const bool negative = value < 0 && r != 0;  // a value that rounds to zero has no sign
+  std::string_view b(body, static_cast<size_t>(end - body));
+  size_t length = b.size() + (negative ? 1 : 0);
+  if (length > width && b.size() > 1 && b[0] == '0' && b[1] == '.') {
+    b.remove_prefix(1);  // no room for the "0" before the point
+    --length;
+    if (length > width) {
+      out += '%';
+      if (negative) out += '-';
+      out.append(body, static_cast<size_t>(end - body));
+      return true;
+    }
+  } else if (length > width) {
+    out += '%';
+    if (negative) out += '-';
+    out += b;
+    return true;
+  }
+  out.append(width - length, ' ');
+  if (negative) out += '-';
+  out += b;
+  return true;
+}
+
+}  // namespace
+
+void AppendPattern(std::string& out, std::string_view pattern, double value) {
+  if (AppendPatternFast(out, pattern.size(), PatternDecimals(pattern), value)) return;
+  out += FormatPatternExact(pattern, value);
+}
+
+std::string FormatPattern(std::string_view pattern, double value) {
+  std::string out;
+  AppendPattern(out, pattern, value);
+  return out;
+}
+
+std::string FormatPatternExact(std::string_view pattern, double value) {
+  const size_t width = pattern.size();
+  const int decimals = PatternDecimals(pattern);
   if (!std::isfinite(value)) {
     return "%" + std::string(std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF"));
   }

@@ -32,6 +32,13 @@ double Val(std::string_view text);
 // it ("#.##" gives "0.50", ".##" gives ".50").  A value that rounds to zero
 // has no sign.
 std::string FormatPattern(std::string_view pattern, double value);
+// The same field appended to `out`, for writers that build a record of many
+// fields.
+void AppendPattern(std::string& out, std::string_view pattern, double value);
+// The field formed from the value's exact decimal expansion, for any double.
+// FormatPattern takes a shorter way for single-precision values (every field
+// the programs write) and must give the same text; tests compare the two.
+std::string FormatPatternExact(std::string_view pattern, double value);
 
 // Blanks that move a text from the 1-based column to the start of the next
 // 14-column print zone (columns 1, 15, 29, 43, 57, 71), as a comma in a print

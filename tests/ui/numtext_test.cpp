@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <vector>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -240,3 +242,48 @@ TEST(FormatFixed, OddInputsGiveAFieldOfTheWidth) {
 }
 
 }  // namespace
+
+// FormatPattern's short way for single-precision values against the field
+// formed from the exact decimal expansion: the same text for every value,
+// halves, negatives, tiny and huge magnitudes, every pattern the programs
+// use and a few more.
+TEST(FormatPatternFastWay, SameTextAsTheExactFormation) {
+  const char* patterns[] = {"#######.###", "###.#", "##.#", "####", "##", "###", "#####",
+                            "######", "#.##", ".##", "#########.########", "##.####"};
+  std::vector<float> values;
+  // Halves and near-halves at 1 to 3 decimals, both signs.
+  for (int n = -20000; n <= 20000; ++n) {
+    for (float scale : {10.0f, 100.0f, 1000.0f}) {
+      const float half = (static_cast<float>(n) + 0.5f) / scale;
+      values.push_back(half);
+      values.push_back(std::nextafter(half, 1e30f));
+      values.push_back(std::nextafter(half, -1e30f));
+    }
+  }
+  // A spread of magnitudes from tiny to beyond every field.
+  uint32_t bits = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    const float mantissa = static_cast<float>(bits % 10000000u) / 1e6f;
+    const int exponent = static_cast<int>((bits >> 24) % 40) - 20;
+    float v = mantissa * std::pow(10.0f, static_cast<float>(exponent));
+    if (bits & 1u) v = -v;
+    values.push_back(v);
+  }
+  for (float v : {0.0f, -0.0f, 1e7f, 9999999.5f, 3.4e38f, -3.4e38f, 1e-45f, 0.0005f, -0.0005f,
+                  std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    values.push_back(v);
+
+  int mismatches = 0;
+  for (const char* pattern : patterns) {
+    for (float v : values) {
+      const std::string fast = ui::FormatPattern(pattern, v);
+      const std::string exact = ui::FormatPatternExact(pattern, v);
+      if (fast != exact && ++mismatches <= 10) {
+        ADD_FAILURE() << pattern << " " << std::setprecision(10) << v << ": \"" << fast
+                      << "\" against \"" << exact << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
