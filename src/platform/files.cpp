@@ -336,6 +336,21 @@ class FileChannel : public Channel {
   std::unique_ptr<DosError> failed_;
 };
 
+// Output appended to a string in memory.
+class MemoryOutputChannel : public Channel {
+ public:
+  explicit MemoryOutputChannel(std::string& sink) : sink_(sink) {}
+  void Write(std::string_view bytes) override { sink_.append(bytes); }
+  int ReadByte() override { return -1; }
+  void Unread(uint8_t) override {}
+  bool AtEnd() override { return true; }
+  int64_t Length() override { return static_cast<int64_t>(sink_.size()); }
+  void Close() override {}
+
+ private:
+  std::string& sink_;
+};
+
 // Bytes in memory read as a text file opened for input.
 class MemoryChannel : public Channel {
  public:
@@ -559,6 +574,15 @@ void Files::Open(int channel, std::string_view name, OpenMode mode) {
     return;
   }
 
+  if (mode == OpenMode::kInput) {
+    for (const auto& [memory_name, bytes] : memory_files_) {
+      if (memory_name == trimmed) {
+        s->channel = std::make_unique<MemoryChannel>(bytes);
+        slots_[channel] = std::move(s);
+        return;
+      }
+    }
+  }
   if (BadFileName(PlainName(name))) {
     throw DosError(kErrBadFileName, "Bad file name: \"" + std::string(name) + "\"");
   }
@@ -610,6 +634,25 @@ void Files::OpenBytes(int channel, std::string_view bytes) {
   s->mode = OpenMode::kInput;
   s->channel = std::make_unique<MemoryChannel>(bytes);
   slots_[channel] = std::move(s);
+}
+
+void Files::OpenBytesOutput(int channel, std::string& sink) {
+  if (channel < 1 || channel > kMaxChannel) {
+    throw DosError(kErrBadFileNameOrNumber, "Bad file number (" + std::to_string(channel) + ")");
+  }
+  if (slots_[channel]) {
+    throw DosError(kErrFileAlreadyOpen, "File already open (" + std::to_string(channel) + ")");
+  }
+  auto s = std::make_unique<Slot>();
+  s->mode = OpenMode::kOutput;
+  s->channel = std::make_unique<MemoryOutputChannel>(sink);
+  slots_[channel] = std::move(s);
+}
+
+void Files::SetMemoryFile(std::string_view name, std::string_view bytes) {
+  const std::string key(TrimBlanks(name));
+  std::erase_if(memory_files_, [&](const auto& entry) { return entry.first == key; });
+  memory_files_.emplace_back(key, bytes);
 }
 
 bool Files::IsOpen(int channel) const {

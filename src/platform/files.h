@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -125,6 +126,14 @@ class Files {
   // copied: they must outlive the channel.  (The fuzz targets and benchmarks
   // read this way, without the host's file calls.)
   void OpenBytes(int channel, std::string_view bytes);
+  // Output into a caller's string (appended to; it must outlive the
+  // channel), written exactly as a file opened for output would be.
+  void OpenBytesOutput(int channel, std::string& sink);
+  // From now on, opening exactly this name (blanks around it ignored) for
+  // input reads the bytes instead of a disk file, as OpenBytes does (a
+  // second call for the name changes the bytes).  For code that opens its
+  // file by name (the settings reader) under a fuzzer.
+  void SetMemoryFile(std::string_view name, std::string_view bytes);
   bool IsOpen(int channel) const;
   // Closing a channel that is not open does nothing.  A replaced file is
   // put in place here; a failure to write it is thrown here (once more, when
@@ -204,6 +213,7 @@ class Files {
   DeviceProvider* devices_ = nullptr;
   std::vector<std::string> matches_;
   size_t next_match_ = 0;
+  std::vector<std::pair<std::string, std::string_view>> memory_files_;
 };
 
 // Wildcard match as DOS does it, case-insensitively: "*" any run, "?" any one

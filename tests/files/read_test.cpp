@@ -108,6 +108,36 @@ TEST_F(FilesTest, OverlongValuesAreCut) {
   EXPECT_TRUE(files_.Eof(1));
 }
 
+// A name served from memory: opened for input it reads the bytes (also
+// empty ones), never the disk; other modes and names go to the disk.
+// Output into memory is what a file would get.
+TEST_F(FilesTest, NamesServedFromMemoryAndOutputIntoMemory) {
+  Write("CONF.INI", "on disk");
+  const std::string bytes = " 1 \r\n 2 \r\n";
+  files_.SetMemoryFile("CONF.INI", bytes);
+  files_.Open(1, " CONF.INI ", OpenMode::kInput);
+  EXPECT_EQ(files_.ReadValue(1), "1");
+  EXPECT_EQ(files_.ReadValue(1), "2");
+  EXPECT_TRUE(files_.Eof(1));
+  files_.Close(1);
+  files_.SetMemoryFile("CONF.INI", "");
+  files_.Open(1, "CONF.INI", OpenMode::kInput);
+  EXPECT_TRUE(files_.Eof(1));
+  files_.Close(1);
+  files_.Open(1, "CONF.INI", OpenMode::kAppend);
+  EXPECT_EQ(files_.Length(1), 7);
+  files_.Close(1);
+
+  std::string sink;
+  files_.OpenBytesOutput(2, sink);
+  files_.Print(2, "ab");
+  EXPECT_EQ(files_.Column(2), 3);
+  files_.PrintLine(2, "c");
+  EXPECT_EQ(CodeOf([&] { files_.ReadLine(2); }), 54);
+  files_.Close(2);
+  EXPECT_EQ(sink, "abc\r\n");
+}
+
 // Bytes in memory read exactly as the same bytes in a file do.
 TEST_F(FilesTest, BytesInMemoryReadAsAFile) {
   const std::string texts[] = {
