@@ -1,18 +1,17 @@
-// libFuzzer target for the data file reader: any bytes, loaded as a data
-// file into a store for every mode and orientation (with and without the
-// mercury switch, all lines and one line by name), must never crash and must
-// leave the store's invariants whole.  The lines loaded are then written
-// with the writer and loaded again, which must give the same counts.
+// libFuzzer target for the data file reader.  The first byte of an input
+// chooses one setting (mercury switch, dipole mode, orientation, all lines
+// or the first line by name); the rest is the data file, read from memory.
+// Loading must never crash and must leave the store's invariants whole; the
+// lines loaded are then written with the writer (into memory) and loaded
+// again with the same setting, which must give the same counts.
 //
-// Built and run by scripts/fuzz.sh.
-#include <unistd.h>
-
+// The stores and the file layer are made once and reused, so that an input
+// costs only its own reading and writing.  Built and run by scripts/fuzz.sh.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -21,19 +20,16 @@
 
 namespace {
 
-std::string g_input;   // the fuzzed bytes as a file
-std::string g_output;  // the writer's file
+struct Reused {
+  platform::Files files;
+  store::SurveyStore loaded;
+  store::SurveyStore again;
+  std::string written;
+};
 
-std::string TempName(const char* stem) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-  int fd = mkstemp(path.data());
-  if (fd < 0) {
-    std::perror("mkstemp");
-    std::abort();
-  }
-  close(fd);
-  return path;
+Reused& Shared() {
+  static Reused* r = new Reused;  // lives as long as the fuzzer
+  return *r;
 }
 
 void Check(const store::SurveyStore& s, const char* when, bool ranges = true) {
@@ -44,15 +40,16 @@ void Check(const store::SurveyStore& s, const char* when, bool ranges = true) {
   }
 }
 
-// Loads the file into the store as the Enter Data Files Menu does: the
+// Loads the bytes into the store as the Enter Data Files Menu does: the
 // header record is read (and not checked: the reader itself is under test),
 // then the scan.
-store::ScanResult Load(platform::Files& files, const std::string& path, store::SurveyStore& s,
+store::ScanResult Load(platform::Files& files, std::string_view bytes, store::SurveyStore& s,
                        store::LoaderState& state, const store::ScanRequest& req) {
-  files.Open(2, path, platform::OpenMode::kInput);
+  files.OpenBytes(2, bytes);
   store::ScanResult r;
+  std::string header;
   if (!files.Eof(2)) {
-    files.ReadLine(2);
+    files.ReadLine(2, header);
     r = store::ScanDataFile(s, state, files, 2, req);
   }
   files.Close(2);
@@ -60,13 +57,13 @@ store::ScanResult Load(platform::Files& files, const std::string& path, store::S
 }
 
 // The name of the first "L" record, to load by name.
-std::string FirstLineName(const std::string& bytes) {
+std::string FirstLineName(std::string_view bytes) {
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
+    if (end == std::string_view::npos) end = bytes.size();
     if (end > start && bytes[start] == 'L') {
-      return store::RecordLineName(std::string_view(bytes).substr(start, end - start));
+      return store::RecordLineName(bytes.substr(start, end - start));
     }
     start = end + 1;
   }
@@ -75,70 +72,49 @@ std::string FirstLineName(const std::string& bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_input = TempName("korvel-fuzz-in");
-  g_output = TempName("korvel-fuzz-out");
-  std::atexit([] {
-    std::remove(g_input.c_str());
-    std::remove(g_output.c_str());
-  });
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::ofstream(g_input, std::ios::binary | std::ios::trunc) << bytes;
-
-  platform::Files files;
-  auto s = std::make_unique<store::SurveyStore>();
-  store::ResetStore(*s);
+  if (size == 0) return 0;
+  const uint8_t setting = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Reused& r = Shared();
+  store::ResetStore(r.loaded);
   store::LoaderState state;
+  store::ScanRequest req;
+  req.choice = {(setting & 2) ? 'H' : 'V', (setting & 4) ? '2' : '1', (setting & 1) != 0};
+  if (setting & 8) {
+    req.all = false;
+    req.wanted = FirstLineName(bytes);
+  }
   try {
-    const std::string name = FirstLineName(bytes);
-    for (bool mercury : {true, false}) {
-      for (char mode : {'V', 'H'}) {
-        for (char orient : {'1', '2'}) {
-          store::ScanRequest req;
-          req.choice = {mode, orient, mercury};
-          Load(files, g_input, *s, state, req);
-          Check(*s, "after loading all lines");
-          req.all = false;
-          req.wanted = name;
-          Load(files, g_input, *s, state, req);
-          Check(*s, "after loading one line");
-        }
-      }
-    }
+    const store::ScanResult first = Load(r.files, bytes, r.loaded, state, req);
+    Check(r.loaded, "after loading");
 
     // Written and loaded again: the same lines, points and comments.
-    files.Open(3, g_output, platform::OpenMode::kOutput);
-    store::WriteDataFileHeader(files, 3, "FUZZ.R17");
-    for (int L = 1; L <= s->LineCount; ++L) store::WriteLineGroup(*s, L, files, 3);
-    files.Close(3);
+    r.written.clear();
+    r.files.OpenBytesOutput(3, r.written);
+    store::WriteDataFileHeader(r.files, 3, "FUZZ.R17");
+    for (int L = 1; L <= r.loaded.LineCount; ++L) store::WriteLineGroup(r.loaded, L, r.files, 3);
+    r.files.Close(3);
     // Writing keeps the rounded values (a station 200.0005 becomes 200.001)
     // and the ranges stay as loaded, so they are not checked here.
-    Check(*s, "after writing", false);
-    auto again = std::make_unique<store::SurveyStore>();
-    store::ResetStore(*again);
+    Check(r.loaded, "after writing", false);
+    if (first.stop != store::ScanStop::kEnd) return 0;  // a stop: only part was loaded
+    store::ResetStore(r.again);
     store::LoaderState fresh;
-    for (char mode : {'V', 'H'}) {
-      for (char orient : {'1', '2'}) {
-        store::ScanRequest req;
-        req.choice = {mode, orient, true};
-        Load(files, g_output, *again, fresh, req);
-      }
-    }
-    Check(*again, "after loading the written file");
-    if (again->LineCount != s->LineCount || again->PointCount != s->PointCount ||
-        again->CommentCount != s->CommentCount) {
+    store::ScanRequest all;
+    all.choice = {req.choice.mode, req.choice.orient, true};
+    Load(r.files, r.written, r.again, fresh, all);
+    Check(r.again, "after loading the written file");
+    if (r.again.LineCount != r.loaded.LineCount || r.again.PointCount != r.loaded.PointCount ||
+        r.again.CommentCount != r.loaded.CommentCount) {
       std::fprintf(stderr, "written file loads differently: %d/%d/%d lines/points/comments, "
                            "stored %d/%d/%d\n",
-                   again->LineCount, again->PointCount, again->CommentCount, s->LineCount,
-                   s->PointCount, s->CommentCount);
+                   r.again.LineCount, r.again.PointCount, r.again.CommentCount, r.loaded.LineCount,
+                   r.loaded.PointCount, r.loaded.CommentCount);
       std::abort();
     }
   } catch (const platform::DosError& e) {
-    // Reading a plain file of any contents raises no error.
+    // Reading bytes of any contents raises no error.
     std::fprintf(stderr, "unexpected file error %d: %s\n", e.code(), e.what());
     std::abort();
   }

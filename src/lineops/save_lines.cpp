@@ -44,7 +44,9 @@ std::string Trim(std::string_view text) {
 }
 
 // The name prompt, up to a name that may be written: a new file, an empty
-// one, or one the user lets be overwritten (it is deleted).  "" for Esc.
+// one, or one the user lets be overwritten.  An overwritten file is not
+// touched here: it is replaced only once the new one is complete, so Esc at
+// the picking or a failed write leaves it as it was.  "" for Esc.
 std::string AskFileName(korvel::Korvel& k) {
   Files& files = k.pc.files();
   Screen& scr = k.pc.screen();
@@ -77,10 +79,7 @@ std::string AskFileName(korvel::Korvel& k) {
     k.pc.Tone(150, 2);
     k.ui.PrintCentred(std::string_view(name + " exists, (O)verwrite or (C)hange (default is C):"),
                       1);
-    if (ReadAnswerKey(k) == 'O') {
-      files.Delete(name);
-      return name;
-    }
+    if (ReadAnswerKey(k) == 'O') return name;
   }
 }
 
@@ -88,7 +87,7 @@ void WriteLines(korvel::Korvel& k, const std::string& name, const std::vector<in
   Files& files = k.pc.files();
   Screen& scr = k.pc.screen();
   store::SurveyStore& s = *k.store;
-  files.Open(kSaveChannel, name, OpenMode::kOutput);
+  files.Open(kSaveChannel, name, OpenMode::kReplace);
   store::WriteDataFileHeader(files, kSaveChannel, name);
   scr.SetForeground(kMessageColour);
   for (const int line : lines) {
@@ -96,17 +95,16 @@ void WriteLines(korvel::Korvel& k, const std::string& name, const std::vector<in
     scr.Print("Please wait. Writing Line " + s.Line[static_cast<size_t>(line)].LineName +
               " to file " + name + " ...");
     store::WriteLineGroup(s, line, files, kSaveChannel);
+    // A full disk is told at the line that did not fit.
+    files.Flush(kSaveChannel);
   }
   files.Close(kSaveChannel);
 }
 
 void ShowSaveError(korvel::Korvel& k, int code) {
   k.pc.Beep();
-  try {
-    k.pc.files().Close(kSaveChannel);
-  } catch (const DosError&) {
-    // The channel is free again all the same.
-  }
+  // Nothing half written takes the place of a file the user had.
+  k.pc.files().Abandon(kSaveChannel);
   k.pc.screen().SetForeground(kTitleColour);
   k.ui.ClearRow(1, 1);
   k.pc.screen().Print(SaveErrorText(code) + ", press any key");

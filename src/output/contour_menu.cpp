@@ -445,6 +445,10 @@ class ContourMenu {
     Questions(ContourMenu& menu) : m_(menu) {}
 
     void Begin(const store::SurveyStore& s, int line) override {
+      // What the lines before wrote is on the disk before this line's
+      // questions, so that a full disk is told at the line that did not
+      // fit, not after every line's coordinates have been typed.
+      m_.k_.pc.files().Flush(kFile);
       const store::ProfileLine& l = s.Line[line];
       m_.ui_.SetColour(15, 0);
       m_.ui_.ClearRows(19, 22);
@@ -501,8 +505,10 @@ class ContourMenu {
       return;
     }
     try {
+      // "O" replaces the file only once the new one is complete: a failure
+      // or an Esc before leaves the old one as it was.
       files.Open(kFile, st_.file_name,
-                 st_.open_mode == 'A' ? platform::OpenMode::kAppend : platform::OpenMode::kOutput);
+                 st_.open_mode == 'A' ? platform::OpenMode::kAppend : platform::OpenMode::kReplace);
       // Every file starts the line coordinate from the first line's, so a
       // second file of the same survey gets the same coordinates.
       st_.running = st_.running_start;
@@ -526,13 +532,10 @@ class ContourMenu {
     st_.file_name.clear();
   }
 
-  // A file error: the file is closed and the message shown over the menu.
+  // A file error: the file is closed (one being replaced keeps its old
+  // contents) and the message shown over the menu.
   void FileError(int code) {
-    try {
-      k_.pc.files().Close(kFile);
-    } catch (const DosError&) {
-      // The message below is the one that counts.
-    }
+    k_.pc.files().Abandon(kFile);
     ui_.ShowScreenPage(3, 0);
     ui_.ShowMessage(1, 0, 2, FileErrorText(code), std::string_view(), 5, 10);
   }

@@ -97,6 +97,38 @@ std::string EditAnswer(korvel::Korvel& k, int max_length, int fg, int bg) {
   }
 }
 
+// The output file's name, asked until it is a new file or one the user lets
+// be appended to or overwritten (the contour writer's question); "" for Esc
+// or an empty name.
+std::string AskFileName(korvel::Korvel& k, bool& append, bool& overwrite) {
+  ui::Toolkit& ui = k.ui;
+  for (;;) {
+    ui.SetColour(0, 7);
+    ui.PrintCentred(std::string(65, ' '), 20);
+    ui.PrintCentred(std::string_view("Enter output file name (<Esc> to exit) :"), 20);
+    const int row = k.pc.screen().cursor_row(), column = k.pc.screen().cursor_col();
+    const std::string name = Upper(EditAnswer(k, 12, 0, 7));
+    if (name.empty() || name[0] == platform::kEsc) return {};
+    append = overwrite = false;
+    if (!k.pc.files().Exists(name)) return name;
+    k.pc.Tone(200, 2);
+    k.pc.Tone(260, 3);
+    ui.PrintCentred(std::string_view("**** This file already exist on the disk ****"), 20);
+    ui.PrintCentred(std::string_view("(A)ppend, (O)verwrite or (C)hange (default is C):"), 21);
+    const std::string key = Upper(ui.ReadKey());
+    ui.PrintCentred(std::string(65, ' '), 21);
+    if (IsKey(key, 'A') || IsKey(key, 'O')) {
+      append = IsKey(key, 'A');
+      overwrite = !append;
+      ui.PrintCentred(std::string(65, ' '), 20);
+      ui.PrintCentred(std::string_view("Enter output file name (<Esc> to exit) :"), 20);
+      k.pc.screen().Locate(row, column);
+      k.pc.screen().Print(name);
+      return name;
+    }
+  }
+}
+
 void CloseOutput(korvel::Korvel& k) {
   try {
     k.pc.files().Close(kOut);
@@ -175,6 +207,7 @@ void ListData(korvel::Korvel& k, int page) {
   // The destination.
   Destination dest = Destination::kDisplay;
   std::string file_name;
+  bool append = false, overwrite = false;
   for (bool asked = false; !asked;) {
     ui.ShowPromptHint(24, 1);
     ui.SetColour(0, 7);
@@ -193,9 +226,8 @@ void ListData(korvel::Korvel& k, int page) {
       dest = Destination::kDisplay;
     } else if (IsKey(key, 'C')) {
       scr.Print("C");
-      ui.PrintCentred(std::string_view("Enter output file name (<Esc> to exit) :"), 20);
-      file_name = Upper(EditAnswer(k, 12, 0, 7));
-      if (file_name.empty() || file_name[0] == platform::kEsc) {
+      file_name = AskFileName(k, append, overwrite);
+      if (file_name.empty()) {
         ui.SetColour(7, 0);
         return;
       }
@@ -244,10 +276,18 @@ void ListData(korvel::Korvel& k, int page) {
     const std::string name = dest == Destination::kDisplay ? "SCRN:"
                              : dest == Destination::kPrint ? "LPT1:"
                                                            : file_name;
-    k.pc.files().Open(kOut, name, OpenMode::kOutput);
+    // A file the user lets be overwritten is replaced only by a finished
+    // listing: an Esc or a failure leaves it as it was.  (A new file keeps
+    // what was listed up to an Esc.)
+    k.pc.files().Open(kOut, name,
+                      dest != Destination::kFile ? OpenMode::kOutput
+                      : append                   ? OpenMode::kAppend
+                      : overwrite                ? OpenMode::kReplace
+                                                 : OpenMode::kOutput);
     if (dest == Destination::kDisplay) scr.Clear();
     Listing listing(k, dest);
     const bool finished = listing.Run(profile);
+    if (!finished && overwrite) k.pc.files().Abandon(kOut);
     if (finished && dest == Destination::kDisplay) {
       ui.SetColour(0, 7);
       ui.ClearRow(25, 1);
@@ -261,6 +301,7 @@ void ListData(korvel::Korvel& k, int page) {
     // A printer command tells at its end whether it printed.
     k.pc.files().Close(kOut);
   } catch (const platform::DosError& e) {
+    if (overwrite) k.pc.files().Abandon(kOut);
     ui.ShowMessage(1, 0, 3, ListingErrorText(e.code()), std::string_view(), 10, 15);
     CloseOutput(k);
     ui.SetColour(7, 0);

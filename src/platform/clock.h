@@ -27,6 +27,17 @@ class Clock {
   virtual void Waited(double seconds) { (void)seconds; }
 };
 
+// Looks on while a device keeps the program waiting.  Waiting() is called
+// about ten times a second with the seconds waited so far: it shows that the
+// program waits and returns false when the user gives up (Esc), which ends
+// the wait at once.  Done() is called when the wait is over.
+class WaitWatch {
+ public:
+  virtual ~WaitWatch() = default;
+  virtual bool Waiting(double seconds) = 0;
+  virtual void Done() {}
+};
+
 // Tells the clock, when it goes out of scope, how long the host really
 // waited since it was made (no clock: nothing to tell).  Devices wrap their
 // blocking waits in one.

@@ -184,7 +184,7 @@ std::unique_ptr<Channel> PcDevices::OpenSerial(int port, std::string_view settin
 }
 
 std::unique_ptr<Channel> PcDevices::OpenPrinter(int port) {
-  return OpenPrinterTarget(ConfiguredPrinterTarget(port), printer_timeouts_, &clock_);
+  return OpenPrinterTarget(ConfiguredPrinterTarget(port), printer_timeouts_, &clock_, watch_);
 }
 
 std::unique_ptr<Channel> PcDevices::OpenScreen() { return std::make_unique<ScreenChannel>(screen_); }

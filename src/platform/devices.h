@@ -90,11 +90,15 @@ class PcDevices : public DeviceProvider {
 
   // How long a printer may keep the program waiting.
   void set_printer_timeouts(const PrinterTimeouts& t) { printer_timeouts_ = t; }
+  // Who looks on while a printer keeps the program waiting (the PC: it says
+  // so on the screen and lets Esc give up).
+  void set_wait_watch(WaitWatch* watch) { watch_ = watch; }
 
  private:
   Screen& screen_;
   Clock& clock_;
   PrinterTimeouts printer_timeouts_;
+  WaitWatch* watch_ = nullptr;
 };
 
 }  // namespace platform

@@ -145,13 +145,20 @@ DeviceName ParseDevice(std::string_view trimmed) {
   return dev;
 }
 
-// A disk file with its own read and write buffers.
+// A disk file with its own read and write buffers.  A file being replaced
+// is written under its temporary name (path_) and renamed to target_ when
+// it is closed complete.
 class FileChannel : public Channel {
  public:
-  FileChannel(int fd, std::string path, OpenMode mode)
-      : fd_(fd), path_(std::move(path)), mode_(mode), text_(mode == OpenMode::kInput) {}
+  FileChannel(int fd, std::string path, OpenMode mode, std::string target = {})
+      : fd_(fd), path_(std::move(path)), target_(std::move(target)), mode_(mode),
+        text_(mode == OpenMode::kInput) {}
   ~FileChannel() override {
     if (fd_ < 0) return;
+    if (replacing()) {
+      Abandon();
+      return;
+    }
     try {
       Flush();
     } catch (const DosError&) {
@@ -161,6 +168,7 @@ class FileChannel : public Channel {
   }
 
   void Write(std::string_view bytes) override {
+    if (failed_) throw *failed_;
     DropReadAhead();
     wbuf_.append(bytes);
     if (wbuf_.size() >= kBufferSize) Flush();
@@ -174,11 +182,12 @@ class FileChannel : public Channel {
     return b;
   }
 
-  int TakeLine(std::string& out) override {
+  int TakeLine(std::string& out, size_t room) override {
     for (;;) {
+      if (room == 0) return kLineFull;
       if (rpos_ == rlen_ && !Fill()) return -1;
       const char* start = rbuf_.data() + rpos_;
-      const size_t avail = rlen_ - rpos_;
+      const size_t avail = std::min(rlen_ - rpos_, room);
       // The first CR, LF or (text) Ctrl-Z: the LF is searched in the whole
       // buffer, the other two only before it.
       const char* stop = static_cast<const char*>(std::memchr(start, '\n', avail));
@@ -189,6 +198,7 @@ class FileChannel : public Channel {
       }
       out.append(start, n);
       rpos_ += n;
+      room -= n;
       if (n < avail) {
         const int b = static_cast<unsigned char>(start[n]);
         return (text_ && b == kCtrlZ) ? -1 : b;
@@ -207,7 +217,7 @@ class FileChannel : public Channel {
   }
 
   bool AtEnd() override {
-    if (mode_ == OpenMode::kOutput || mode_ == OpenMode::kAppend) return true;
+    if (mode_ == OpenMode::kOutput || mode_ == OpenMode::kAppend || replacing()) return true;
     if (rpos_ == rlen_ && !Fill()) return true;
     return text_ && static_cast<unsigned char>(rbuf_[rpos_]) == kCtrlZ;
   }
@@ -219,22 +229,58 @@ class FileChannel : public Channel {
     return static_cast<int64_t>(st.st_size);
   }
 
+  void Flush() override {
+    if (failed_) throw *failed_;
+    Flush(fd_);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
+    if (failed_) {
+      const DosError e = *failed_;
+      Abandon();
+      throw e;
+    }
     int fd = fd_;
-    fd_ = -1;
     try {
       Flush(fd);
+      if (replacing()) {
+        // On the disk before it takes the old file's place.
+        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(errno, target_, true);
+      }
     } catch (const DosError&) {
-      ::close(fd);
+      if (replacing()) {
+        Abandon();
+      } else {
+        fd_ = -1;
+        ::close(fd);
+      }
       throw;
     }
+    fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR && mode_ != OpenMode::kInput) {
-      ThrowErrno(errno, path_, true);
+      const int err = errno;
+      if (replacing()) ::unlink(path_.c_str());
+      ThrowErrno(err, replacing() ? target_ : path_, true);
+    }
+    if (replacing() && ::rename(path_.c_str(), target_.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(path_.c_str());
+      ThrowErrno(err, target_, true);
     }
   }
 
+  void Abandon() override {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    wbuf_.clear();
+    if (replacing()) ::unlink(path_.c_str());
+  }
+
  private:
+  bool replacing() const { return mode_ == OpenMode::kReplace; }
+
   bool Fill() {
     Flush();
     if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
@@ -257,7 +303,6 @@ class FileChannel : public Channel {
     if (::lseek(fd_, -back, SEEK_CUR) < 0) ThrowErrno(errno, path_);
   }
 
-  void Flush() { Flush(fd_); }
   void Flush(int fd) {
     size_t done = 0;
     while (done < wbuf_.size()) {
@@ -266,7 +311,14 @@ class FileChannel : public Channel {
       if (n <= 0) {
         int err = n < 0 ? errno : ENOSPC;
         wbuf_.clear();  // reported once; the bytes cannot be written
-        ThrowErrno(err, path_, true);
+        try {
+          ThrowErrno(err, replacing() ? target_ : path_, true);
+        } catch (const DosError& e) {
+          // A replaced file with a hole in it must never take the old
+          // one's place: every later write and the close fail too.
+          if (replacing()) failed_ = std::make_unique<DosError>(e);
+          throw;
+        }
       }
       done += static_cast<size_t>(n);
     }
@@ -275,12 +327,150 @@ class FileChannel : public Channel {
 
   int fd_;
   std::string path_;
+  std::string target_;  // replacing: the file the temporary one becomes
   OpenMode mode_;
   bool text_;  // Ctrl-Z ends the data
   std::vector<char> rbuf_;
   size_t rpos_ = 0, rlen_ = 0;
   std::string wbuf_;
+  std::unique_ptr<DosError> failed_;
 };
+
+// Output appended to a string in memory.
+class MemoryOutputChannel : public Channel {
+ public:
+  explicit MemoryOutputChannel(std::string& sink) : sink_(sink) {}
+  void Write(std::string_view bytes) override { sink_.append(bytes); }
+  int ReadByte() override { return -1; }
+  void Unread(uint8_t) override {}
+  bool AtEnd() override { return true; }
+  int64_t Length() override { return static_cast<int64_t>(sink_.size()); }
+  void Close() override {}
+
+ private:
+  std::string& sink_;
+};
+
+// Bytes in memory read as a text file opened for input.
+class MemoryChannel : public Channel {
+ public:
+  explicit MemoryChannel(std::string_view bytes) : data_(bytes) {}
+
+  void Write(std::string_view) override {
+    throw DosError(kErrBadFileMode, "Bad file mode: bytes in memory are for input");
+  }
+  int ReadByte() override {
+    if (!back_.empty()) {
+      const int b = back_.back();
+      back_.pop_back();
+      return b;
+    }
+    if (pos_ == data_.size()) return -1;
+    const int b = static_cast<unsigned char>(data_[pos_]);
+    if (b == kCtrlZ) return -1;
+    ++pos_;
+    return b;
+  }
+  int TakeLine(std::string& out, size_t room) override {
+    while (!back_.empty()) {
+      if (room == 0) return kLineFull;
+      const int b = back_.back();
+      if (IsLineEnd(b)) return b;
+      back_.pop_back();
+      out.push_back(static_cast<char>(b));
+      --room;
+    }
+    const size_t avail = std::min(data_.size() - pos_, room);
+    const size_t stop = data_.substr(pos_, avail).find_first_of("\r\n\x1a");
+    const size_t n = stop == std::string_view::npos ? avail : stop;
+    out.append(data_.substr(pos_, n));
+    pos_ += n;
+    if (n < avail) {
+      const int b = static_cast<unsigned char>(data_[pos_]);
+      return b == kCtrlZ ? -1 : b;
+    }
+    if (pos_ == data_.size()) return -1;
+    return kLineFull;
+  }
+  void Unread(uint8_t byte) override {
+    if (back_.empty() && pos_ > 0 && static_cast<uint8_t>(data_[pos_ - 1]) == byte) {
+      --pos_;
+    } else {
+      back_.push_back(byte);
+    }
+  }
+  bool AtEnd() override {
+    if (!back_.empty()) return false;
+    return pos_ == data_.size() || static_cast<unsigned char>(data_[pos_]) == kCtrlZ;
+  }
+  int64_t Length() override { return static_cast<int64_t>(data_.size()); }
+  void Close() override {}
+
+ private:
+  std::string_view data_;
+  size_t pos_ = 0;
+  std::vector<uint8_t> back_;  // bytes pushed back that were not just read
+};
+
+// The folder part of a host path ("." for a bare name) and the name in it.
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    base = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+}
+
+// The mode bits a new file gets (0666 less the umask).
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+[[noreturn]] void ThrowNotAFile(const std::string& path, const char* what) {
+  throw DosError(kErrPathFileAccess, "Path/File access error: " + path + " is " + what);
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Opens a file to be replaced: a temporary file beside it, with the old
+// file's permissions (a new file's when there is none).
+std::unique_ptr<Channel> OpenReplacement(std::string path) {
+  struct stat st;
+  bool exists = false;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // A link stays a link: what it points at is replaced.
+      std::vector<char> real(PATH_MAX + 1);
+      if (::realpath(path.c_str(), real.data()) != nullptr) {
+        path = real.data();
+      } else if (errno != ENOENT) {
+        ThrowErrno(errno, path, true);
+      }
+    }
+    if (::stat(path.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) ThrowNotAFile(path, KindOf(st.st_mode));
+      exists = true;
+    }
+  }
+  std::string dir, base;
+  SplitPath(path, dir, base);
+  std::string temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path, true);
+  ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+  return std::make_unique<FileChannel>(fd, temp, OpenMode::kReplace, path);
+}
 
 }  // namespace
 
@@ -335,13 +525,9 @@ struct Files::Slot {
 Files::Files() { slots_.resize(kMaxChannel + 1); }
 
 Files::~Files() {
+  // A file still being replaced was not finished: its old contents stay.
   for (auto& s : slots_) {
-    if (!s) continue;
-    try {
-      s->channel->Close();
-    } catch (...) {
-      // Nowhere to report it; Close/CloseAll report failures.
-    }
+    if (s) s->channel->Abandon();
   }
 }
 
@@ -388,34 +574,85 @@ void Files::Open(int channel, std::string_view name, OpenMode mode) {
     return;
   }
 
+  if (mode == OpenMode::kInput) {
+    for (const auto& [memory_name, bytes] : memory_files_) {
+      if (memory_name == trimmed) {
+        s->channel = std::make_unique<MemoryChannel>(bytes);
+        slots_[channel] = std::move(s);
+        return;
+      }
+    }
+  }
   if (BadFileName(PlainName(name))) {
     throw DosError(kErrBadFileName, "Bad file name: \"" + std::string(name) + "\"");
   }
   std::string path = HostPath(name);
-  int flags = O_CLOEXEC;
+  if (mode == OpenMode::kReplace) {
+    s->channel = OpenReplacement(path);
+    slots_[channel] = std::move(s);
+    return;
+  }
+  // Non-blocking only for the open itself, so that a FIFO (with or without
+  // a writer or reader) cannot hang the program; it is then refused.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
-    // Non-blocking only for the open itself, so that a FIFO without a
-    // writer cannot hang the program.
-    case OpenMode::kInput: flags |= O_RDONLY | O_NONBLOCK; break;
+    case OpenMode::kInput: flags |= O_RDONLY; break;
     case OpenMode::kOutput: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenMode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case OpenMode::kRandom: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::kReplace: break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) ThrowErrno(errno, path, mode != OpenMode::kInput);
+  if (fd < 0) {
+    // A FIFO opened for writing with nobody reading it.
+    if (errno == ENXIO) ThrowNotAFile(path, "a FIFO");
+    ThrowErrno(errno, path, mode != OpenMode::kInput);
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
     ThrowErrno(err, path);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw DosError(kErrPathFileAccess, "Path/File access error: " + path + " is a directory");
+    ThrowNotAFile(path, KindOf(st.st_mode));
   }
-  if (mode == OpenMode::kInput) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   s->channel = std::make_unique<FileChannel>(fd, path, mode);
   slots_[channel] = std::move(s);
+}
+
+void Files::OpenBytes(int channel, std::string_view bytes) {
+  if (channel < 1 || channel > kMaxChannel) {
+    throw DosError(kErrBadFileNameOrNumber, "Bad file number (" + std::to_string(channel) + ")");
+  }
+  if (slots_[channel]) {
+    throw DosError(kErrFileAlreadyOpen, "File already open (" + std::to_string(channel) + ")");
+  }
+  auto s = std::make_unique<Slot>();
+  s->mode = OpenMode::kInput;
+  s->channel = std::make_unique<MemoryChannel>(bytes);
+  slots_[channel] = std::move(s);
+}
+
+void Files::OpenBytesOutput(int channel, std::string& sink) {
+  if (channel < 1 || channel > kMaxChannel) {
+    throw DosError(kErrBadFileNameOrNumber, "Bad file number (" + std::to_string(channel) + ")");
+  }
+  if (slots_[channel]) {
+    throw DosError(kErrFileAlreadyOpen, "File already open (" + std::to_string(channel) + ")");
+  }
+  auto s = std::make_unique<Slot>();
+  s->mode = OpenMode::kOutput;
+  s->channel = std::make_unique<MemoryOutputChannel>(sink);
+  slots_[channel] = std::move(s);
+}
+
+void Files::SetMemoryFile(std::string_view name, std::string_view bytes) {
+  const std::string key(TrimBlanks(name));
+  std::erase_if(memory_files_, [&](const auto& entry) { return entry.first == key; });
+  memory_files_.emplace_back(key, bytes);
 }
 
 bool Files::IsOpen(int channel) const {
@@ -430,6 +667,14 @@ void Files::Close(int channel) {
   std::unique_ptr<Slot> s = std::move(slots_[channel]);
   if (s) s->channel->Close();
 }
+
+void Files::Abandon(int channel) {
+  if (channel < 1 || channel > kMaxChannel) return;
+  std::unique_ptr<Slot> s = std::move(slots_[channel]);
+  if (s) s->channel->Abandon();
+}
+
+void Files::Flush(int channel) { slot(channel).channel->Flush(); }
 
 void Files::CloseAll() {
   std::unique_ptr<DosError> first;
@@ -462,24 +707,39 @@ std::string Files::ReadLine(int channel) {
   return line;
 }
 
-void Files::ReadLine(int channel, std::string& line) {
+bool Files::ReadLine(int channel, std::string& line) {
   Slot& s = slot(channel);
   line.clear();
   if (!s.device) {
     if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
     if (s.channel->AtEnd()) ThrowPastEnd(channel);
-    int b = s.channel->TakeLine(line);
+    int b = s.channel->TakeLine(line, kMaxLineLength);
+    const bool whole = b != kLineFull;
+    if (!whole) {
+      // The rest of an overlong line, a buffer at a time.
+      std::string rest;
+      do {
+        rest.clear();
+        b = s.channel->TakeLine(rest, kMaxLineLength);
+      } while (b == kLineFull);
+    }
     if (b >= 0) { s.channel->ReadByte(); s.EndLine(b); }
-    return;
+    return whole;
   }
   if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
   int b = s.First();
   if (b < 0) ThrowPastEnd(channel);
+  bool whole = true;
   while (b >= 0 && !IsLineEnd(b)) {
-    line.push_back(static_cast<char>(b));
+    if (line.size() < kMaxLineLength) {
+      line.push_back(static_cast<char>(b));
+    } else {
+      whole = false;
+    }
     b = s.channel->WaitByte();
   }
   s.EndLine(b);
+  return whole;
 }
 
 std::string Files::ReadValue(int channel) {
@@ -494,7 +754,7 @@ std::string Files::ReadValue(int channel) {
   if (b == '"') {
     b = c.WaitByte();
     while (b >= 0 && b != '"' && !IsLineEnd(b)) {
-      value.push_back(static_cast<char>(b));
+      if (value.size() < kMaxLineLength) value.push_back(static_cast<char>(b));
       b = c.WaitByte();
     }
     // After the closing quote: anything up to the separator is dropped.
@@ -507,7 +767,7 @@ std::string Files::ReadValue(int channel) {
     return value;
   }
   while (b >= 0 && b != ',' && !IsLineEnd(b)) {
-    value.push_back(static_cast<char>(b));
+    if (value.size() < kMaxLineLength) value.push_back(static_cast<char>(b));
     b = c.WaitByte();
   }
   s.EndLine(b);
@@ -524,7 +784,7 @@ std::string Files::ReadNumberText(int channel) {
   if (b < 0) ThrowPastEnd(channel);
   std::string text;
   while (b >= 0 && b != ',' && !IsBlank(b) && !IsLineEnd(b)) {
-    text.push_back(static_cast<char>(b));
+    if (text.size() < kMaxLineLength) text.push_back(static_cast<char>(b));
     b = c.WaitByte();
   }
   if (IsBlank(b) && !s.device) {

@@ -15,17 +15,38 @@
 //
 // Text input stops at a Ctrl-Z (0x1A) byte, as DOS text files end there;
 // files opened for random access read every byte.
+//
+// Only regular files are opened as files: a directory, a FIFO, a device node
+// (/dev/zero) or a socket gives 75 (path/file access error), so that no read
+// can wait for ever or go on without end.  A line or value longer than
+// kMaxLineLength is cut there (the rest of it is passed over), so that memory
+// stays bounded whatever a file holds.
+//
+// Replacing a file (OpenMode::kReplace): the new contents are written under
+// a temporary name in the same folder (".NAME.XXXXXX", hidden from the
+// listing) and Close() renames it over the old file only once everything is
+// written and flushed to the disk.  A failed write, Abandon(), or a channel
+// left open when the Files object goes away removes the temporary file and
+// leaves the old file (or no file, when there was none) as it was.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
-enum class OpenMode { kInput, kOutput, kAppend, kRandom };
+enum class OpenMode { kInput, kOutput, kAppend, kRandom, kReplace };
 
 constexpr int kMaxChannel = 15;
+
+// The longest line (or value) a read hands back; far above any record the
+// programs' files have.
+constexpr size_t kMaxLineLength = 64 * 1024;
+
+// TakeLine: the room was filled before the line ended.
+constexpr int kLineFull = -2;
 
 // One open file or device.
 class Channel {
@@ -42,14 +63,28 @@ class Channel {
   // Pushes one byte back so the next ReadByte returns it.
   virtual void Unread(uint8_t byte) = 0;
   // Appends the bytes up to (not including) the next CR, LF or end of the
-  // data; returns the byte that stopped it (-1 at the end) without taking
-  // it.  Files do it a buffer at a time.
-  virtual int TakeLine(std::string& out) {
+  // data, at most `room` of them; returns the byte that stopped it (-1 at
+  // the end, kLineFull when the room is used up first) without taking it.
+  // Files do it a buffer at a time.
+  virtual int TakeLine(std::string& out, size_t room) {
     for (;;) {
+      if (room == 0) return kLineFull;
       int b = WaitByte();
       if (b < 0) return -1;
       if (b == '\r' || b == '\n') { Unread(static_cast<uint8_t>(b)); return b; }
       out.push_back(static_cast<char>(b));
+      --room;
+    }
+  }
+  // Hands buffered bytes to the host now, so that a failure shows at once.
+  virtual void Flush() {}
+  // Closes without finishing: a file being replaced is dropped and the old
+  // one kept.  Never throws.
+  virtual void Abandon() {
+    try {
+      Close();
+    } catch (...) {
+      // Nothing is kept that a failure could spoil.
     }
   }
   virtual bool AtEnd() = 0;
@@ -90,17 +125,43 @@ class Files {
 
   // Input: the file must exist (53).  Output: created or truncated.  Append:
   // created when missing.  Random: devices (and files opened for update).
+  // Replace: as output, but the old file stays until Close() (above).
   void Open(int channel, std::string_view name, OpenMode mode);
+  // Input from bytes in memory instead of a disk file, read exactly as a
+  // file of those bytes opened for input would be.  The bytes are not
+  // copied: they must outlive the channel.  (The fuzz targets and benchmarks
+  // read this way, without the host's file calls.)
+  void OpenBytes(int channel, std::string_view bytes);
+  // Output into a caller's string (appended to; it must outlive the
+  // channel), written exactly as a file opened for output would be.
+  void OpenBytesOutput(int channel, std::string& sink);
+  // From now on, opening exactly this name (blanks around it ignored) for
+  // input reads the bytes instead of a disk file, as OpenBytes does (a
+  // second call for the name changes the bytes).  For code that opens its
+  // file by name (the settings reader) under a fuzzer.
+  void SetMemoryFile(std::string_view name, std::string_view bytes);
   bool IsOpen(int channel) const;
-  void Close(int channel);  // closing a channel that is not open does nothing
+  // Closing a channel that is not open does nothing.  A replaced file is
+  // put in place here; a failure to write it is thrown here (once more, when
+  // a write already reported it) and the old file stays.
+  void Close(int channel);
+  // Closes without finishing (a replaced file keeps its old contents); never
+  // throws.  Nothing happens for a channel that is not open.
+  void Abandon(int channel);
   void CloseAll();
+  // Writes what is buffered for the channel to the host now, so that a full
+  // disk is reported where the writing is, not at Close().
+  void Flush(int channel);
 
   // Reads one line without its end (CR LF, LF or CR).  62 at the end.
   // Reading from a channel opened for output: 54; a channel that is not
-  // open: 52 (so for every channel operation below).
+  // open: 52 (so for every channel operation below).  A line longer than
+  // kMaxLineLength is cut to that length.
   std::string ReadLine(int channel);
-  // The same into a caller's string (its capacity is kept).
-  void ReadLine(int channel, std::string& line);
+  // The same into a caller's string (its capacity is kept); false when the
+  // line was longer than kMaxLineLength (the first kMaxLineLength bytes are
+  // in `line`, the rest of the line is passed over).
+  bool ReadLine(int channel, std::string& line);
   // Reads one value: leading blanks skipped; ends at a comma or the line end
   // (the separator is consumed); a value in double quotes may hold commas.
   // 62 when nothing is left.  Files: line ends before the value are skipped
@@ -160,6 +221,7 @@ class Files {
   DeviceProvider* devices_ = nullptr;
   std::vector<std::string> matches_;
   size_t next_match_ = 0;
+  std::vector<std::pair<std::string, std::string_view>> memory_files_;
 };
 
 // Wildcard match as DOS does it, case-insensitively: "*" any run, "?" any one

@@ -4,17 +4,72 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <climits>
 
 #include "platform/devices.h"
 
 namespace platform {
 
+// The notice on the bottom row while a device keeps the program waiting.
+class VirtualPC::DeviceWaitNotice : public WaitWatch {
+ public:
+  explicit DeviceWaitNotice(VirtualPC& pc) : pc_(pc) {}
+
+  bool Waiting(double seconds) override {
+    if (!shown_ && seconds >= kDeviceWaitShownAfter) Show();
+    return !pc_.PollEsc();
+  }
+  void Done() override {
+    if (shown_) Hide();
+  }
+
+ private:
+  void Show() {
+    Screen& scr = pc_.screen_;
+    if (scr.graphics()) return;
+    shown_ = true;
+    page_ = scr.visible_page();
+    for (int c = 1; c <= kTextCols; ++c) saved_[static_cast<size_t>(c - 1)] = scr.cell(page_, kTextRows, c);
+    std::string text(kDeviceWaitText);
+    text.resize(kTextCols - 2, ' ');
+    Write(std::string(1, ' ') + text + ' ', nullptr);
+  }
+  void Hide() {
+    shown_ = false;
+    Write({}, saved_.data());
+  }
+  // Writes row 25 of the visible page, as text in black on grey or as the
+  // saved cells, and leaves the active page, cursor and colours as they were.
+  void Write(const std::string& text, const Cell* cells) {
+    Screen& scr = pc_.screen_;
+    const int active = scr.active_page(), fg = scr.foreground(), bg = scr.background();
+    scr.SetActivePage(page_);
+    const int row = scr.cursor_row(), col = scr.cursor_col();
+    for (int c = 1; c <= kTextCols; ++c) {
+      const Cell cell = cells ? cells[c - 1] : Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - 1)]), 0x70};
+      scr.SetColour((cell.attr & 0x0F) | ((cell.attr & 0x80) ? 16 : 0), (cell.attr >> 4) & 0x07);
+      scr.Locate(kTextRows, c);
+      scr.Print(std::string(1, static_cast<char>(cell.ch)));
+    }
+    scr.Locate(row, col);
+    scr.SetActivePage(active);
+    scr.SetColour(fg, bg);
+  }
+
+  VirtualPC& pc_;
+  bool shown_ = false;
+  int page_ = 0;
+  std::array<Cell, kTextCols> saved_{};
+};
+
 VirtualPC::VirtualPC(Adapter adapter, std::unique_ptr<Clock> clock)
     : screen_(adapter),
       clock_(clock ? std::move(clock) : std::make_unique<RealClock>()),
-      devices_(std::make_unique<PcDevices>(screen_, *clock_)) {
+      devices_(std::make_unique<PcDevices>(screen_, *clock_)),
+      wait_notice_(std::make_unique<DeviceWaitNotice>(*this)) {
   files_.set_devices(devices_.get());
+  devices_->set_wait_watch(wait_notice_.get());
 }
 
 VirtualPC::VirtualPC(Adapter adapter) : VirtualPC(adapter, std::make_unique<RealClock>()) {}

@@ -19,6 +19,14 @@ namespace platform {
 
 class PcDevices;
 
+// While a device keeps the program waiting for more than a moment, the
+// bottom row of the text screen says so (kDeviceWaitText) and Esc gives up
+// the wait at once; the row is put back when the wait ends.  (In a
+// graphics mode nothing is drawn; Esc works all the same.)
+inline constexpr std::string_view kDeviceWaitText =
+    "Waiting for the printer ...   <Esc> gives up";
+inline constexpr double kDeviceWaitShownAfter = 0.5;  // seconds
+
 class VirtualPC {
  public:
   // Without a clock (or a null one) the PC runs on a RealClock.
@@ -84,12 +92,15 @@ class VirtualPC {
  private:
   void Pump(bool block);
 
+  class DeviceWaitNotice;
+
   Screen screen_;
   Keyboard keyboard_;
   Speaker speaker_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<PcDevices> devices_;  // before files_, whose channels use it
   Files files_;
+  std::unique_ptr<DeviceWaitNotice> wait_notice_;
   Frontend* frontend_ = nullptr;
   std::function<bool()> close_guard_;
 };

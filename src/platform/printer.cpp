@@ -85,10 +85,41 @@ class SigpipeHold {
   bool was_pending_ = false;
 };
 
+constexpr auto kWatchEvery = std::chrono::milliseconds(100);
+
+// One wait of the program on the printer, as the watch sees it: Still()
+// tells the watch (at most every kWatchEvery) and returns false when the
+// user gives up; the watch hears Done() at the end.
+class WatchedWait {
+ public:
+  explicit WatchedWait(WaitWatch* watch) : watch_(watch), start_(SteadyClock::now()) {}
+  ~WatchedWait() {
+    if (watch_ != nullptr && told_) watch_->Done();
+  }
+  WatchedWait(const WatchedWait&) = delete;
+  WatchedWait& operator=(const WatchedWait&) = delete;
+
+  bool Still() {
+    if (watch_ == nullptr) return true;
+    const auto now = SteadyClock::now();
+    if (told_ && now - last_ < kWatchEvery) return true;
+    told_ = true;
+    last_ = now;
+    return watch_->Waiting(std::chrono::duration<double>(now - start_).count());
+  }
+
+ private:
+  WaitWatch* watch_;
+  SteadyClock::time_point start_, last_;
+  bool told_ = false;
+};
+
 // Writes every byte; a descriptor that takes nothing for `timeout` gives
-// ETIMEDOUT.  Returns 0 or the errno value of the failure.
-int WriteAll(int fd, std::string_view bytes, double timeout, Clock* clock) {
+// ETIMEDOUT, a user who gives up ECANCELED.  Returns 0 or the errno value of
+// the failure.
+int WriteAll(int fd, std::string_view bytes, double timeout, Clock* clock, WaitWatch* watch) {
   SigpipeHold hold;
+  WatchedWait watched(watch);
   size_t done = 0;
   auto deadline = SteadyClock::now() + Seconds(timeout);
   while (done < bytes.size()) {
@@ -102,7 +133,9 @@ int WriteAll(int fd, std::string_view bytes, double timeout, Clock* clock) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       const auto left = deadline - SteadyClock::now();
       if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
-      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      if (!watched.Still()) return ECANCELED;
+      const auto slice = std::min<SteadyClock::duration>(left, kWatchEvery);
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
       pollfd p{fd, POLLOUT, 0};
       WaitTimer waited(clock);
       if (::poll(&p, 1, static_cast<int>(ms)) < 0 && errno != EINTR) return errno;
@@ -120,15 +153,17 @@ std::string Describe(const std::string& what, int err) {
 // A host file (file:) or device (device:) opened for writing.
 class PrinterFdChannel : public Channel {
  public:
-  PrinterFdChannel(int fd, std::string path, bool device, double timeout, Clock* clock)
-      : fd_(fd), path_(std::move(path)), device_(device), timeout_(timeout), clock_(clock) {}
+  PrinterFdChannel(int fd, std::string path, bool device, double timeout, Clock* clock,
+                   WaitWatch* watch)
+      : fd_(fd), path_(std::move(path)), device_(device), timeout_(timeout), clock_(clock),
+        watch_(watch) {}
   ~PrinterFdChannel() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   void Write(std::string_view bytes) override {
     if (fd_ < 0) throw DosError(kErrBadFileNameOrNumber, "Printer port is closed");
-    if (const int err = WriteAll(fd_, bytes, timeout_, clock_)) Fail(err);
+    if (const int err = WriteAll(fd_, bytes, timeout_, clock_, watch_)) Fail(err);
   }
   int ReadByte() override { return -1; }
   void Unread(uint8_t) override {}
@@ -143,6 +178,7 @@ class PrinterFdChannel : public Channel {
 
  private:
   [[noreturn]] void Fail(int err) {
+    if (err == ECANCELED) throw DosError(kErrDeviceTimeout, "Printer " + path_ + ": given up");
     if (!device_) ThrowErrno(err, path_, true);
     throw DosError(PrinterErrorCode(err), Describe("Printer device " + path_, err));
   }
@@ -152,26 +188,33 @@ class PrinterFdChannel : public Channel {
   bool device_;
   double timeout_;
   Clock* clock_;
+  WaitWatch* watch_;
 };
 
 // A command that takes the bytes on its standard input.
 class PrinterCommandChannel : public Channel {
  public:
   PrinterCommandChannel(pid_t pid, int fd, std::string program, const PrinterTimeouts& t,
-                        Clock* clock)
-      : pid_(pid), fd_(fd), program_(std::move(program)), timeouts_(t), clock_(clock) {}
-  ~PrinterCommandChannel() override {
+                        Clock* clock, WaitWatch* watch)
+      : pid_(pid), fd_(fd), program_(std::move(program)), timeouts_(t), clock_(clock),
+        watch_(watch) {}
+  ~PrinterCommandChannel() override { Abandon(); }
+
+  // A job not finished (an error or the program's end went past it): the
+  // command's whole group is ended at once, without a wait.
+  void Abandon() override {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (pid_ > 0) {
-      int status = 0;
-      Reap(status);
-    }
+    if (pid_ > 0) KillGroup();
   }
 
   void Write(std::string_view bytes) override {
     if (fd_ < 0) throw DosError(kErrBadFileNameOrNumber, "Printer port is closed");
-    if (const int err = WriteAll(fd_, bytes, timeouts_.write_seconds, clock_)) {
+    if (const int err = WriteAll(fd_, bytes, timeouts_.write_seconds, clock_, watch_)) {
+      if (err == ECANCELED) {
+        KillGroup();
+        throw DosError(kErrDeviceTimeout, "Printer command " + program_ + ": given up");
+      }
       if (err == EPIPE) {
         throw DosError(kErrDeviceFault, "Printer command " + program_ + " stopped reading");
       }
@@ -203,27 +246,41 @@ class PrinterCommandChannel : public Channel {
   }
 
  private:
-  // Waits for the command to end, at most the finish timeout; then it is
-  // killed and false returned.
+  // Waits for the command to end, at most the finish timeout or until the
+  // user gives up; then its whole process group is killed and false
+  // returned.
   bool Reap(int& status) {
     const pid_t pid = pid_;
-    pid_ = -1;
     WaitTimer waited(clock_);
+    WatchedWait watched(watch_);
     const auto deadline = SteadyClock::now() + Seconds(timeouts_.finish_seconds);
     for (;;) {
       const pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid) return true;
+      if (r == pid) {
+        pid_ = -1;
+        return true;
+      }
       if (r < 0 && errno != EINTR) {
+        pid_ = -1;
         status = 0;  // not our child any more (reaped elsewhere): nothing to tell
         return true;
       }
-      if (SteadyClock::now() >= deadline) break;
+      if (SteadyClock::now() >= deadline || !watched.Still()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    KillGroup(&status);
     return false;
+  }
+
+  // The command and everything it started (its process group, whose id is
+  // the command's).
+  void KillGroup(int* status = nullptr) {
+    const pid_t pid = pid_;
+    pid_ = -1;
+    ::kill(-pid, SIGKILL);
+    int ignored = 0;
+    while (::waitpid(pid, status ? status : &ignored, 0) < 0 && errno == EINTR) {
+    }
   }
 
   pid_t pid_;
@@ -231,10 +288,12 @@ class PrinterCommandChannel : public Channel {
   std::string program_;
   PrinterTimeouts timeouts_;
   Clock* clock_;
+  WaitWatch* watch_;
 };
 
 std::unique_ptr<Channel> StartCommand(const std::vector<std::string>& argv,
-                                      const PrinterTimeouts& timeouts, Clock* clock) {
+                                      const PrinterTimeouts& timeouts, Clock* clock,
+                                      WaitWatch* watch) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     throw DosError(PrinterErrorCode(errno), Describe("Printer command " + argv[0], errno));
@@ -253,7 +312,8 @@ std::unique_ptr<Channel> StartCommand(const std::vector<std::string>& argv,
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  // Its own process group: keys typed at a terminal are not signals for it.
+  // Its own process group: keys typed at a terminal are not signals for it,
+  // and the group can be ended with all the command started.
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                       POSIX_SPAWN_SETPGROUP);
@@ -272,7 +332,7 @@ std::unique_ptr<Channel> StartCommand(const std::vector<std::string>& argv,
     throw DosError(kErrDeviceFault, Describe("Printer command " + argv[0] + " cannot be started", rc));
   }
   ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  return std::make_unique<PrinterCommandChannel>(pid, fds[1], argv[0], timeouts, clock);
+  return std::make_unique<PrinterCommandChannel>(pid, fds[1], argv[0], timeouts, clock, watch);
 }
 
 }  // namespace
@@ -404,11 +464,12 @@ PrinterTarget ConfiguredPrinterTarget(int port) {
 }
 
 std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
-                                           const PrinterTimeouts& timeouts, Clock* clock) {
+                                           const PrinterTimeouts& timeouts, Clock* clock,
+                                           WaitWatch* watch) {
   switch (target.kind) {
     case PrinterTarget::Kind::kCommand:
       if (target.argv.empty()) throw DosError(kErrDeviceUnavailable, "Printer command is empty");
-      return StartCommand(target.argv, timeouts, clock);
+      return StartCommand(target.argv, timeouts, clock, watch);
     case PrinterTarget::Kind::kDevice: {
       // Non-blocking, so that a device that takes nothing gives a timeout
       // rather than a program that hangs.
@@ -418,7 +479,7 @@ std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
         throw DosError(PrinterErrorCode(err), Describe("Printer device " + target.path, err));
       }
       return std::make_unique<PrinterFdChannel>(fd, target.path, true, timeouts.write_seconds,
-                                                clock);
+                                                clock, watch);
     }
     case PrinterTarget::Kind::kFile:
       break;
@@ -426,7 +487,7 @@ std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
   const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) ThrowErrno(errno, target.path, true);
   return std::make_unique<PrinterFdChannel>(fd, target.path, false, timeouts.write_seconds,
-                                            clock);
+                                            clock, watch);
 }
 
 }  // namespace platform

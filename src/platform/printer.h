@@ -23,7 +23,8 @@
 //   24 device timeout  a device or command takes nothing for the write
 //                      timeout, a command does not end within the finish
 //                      timeout after its input is closed, a device that is
-//                      not there or not connected (ENOENT, ENXIO, ENODEV)
+//                      not there or not connected (ENOENT, ENXIO, ENODEV),
+//                      the user gave up waiting (Esc)
 //   25 device fault    the device reports an error (EIO: off line, printer
 //                      error), a command cannot be started, stops reading
 //                      (broken pipe), ends with a non-zero status or by a
@@ -79,10 +80,14 @@ PrinterTarget DefaultPrinterTarget(int port);
 PrinterTarget ConfiguredPrinterTarget(int port);
 
 // Opens the target for writing (a command is started).  Throws DosError.
-// The time the channel keeps the program waiting is told to the clock.
+// The time the channel keeps the program waiting is told to the clock, and
+// the watch (when given) looks on while it waits: giving up there ends the
+// wait at once with 24.  A command runs in a process group of its own; when
+// it is given up or does not end in time the whole group is killed, so no
+// child of a shell lives on.
 std::unique_ptr<Channel> OpenPrinterTarget(const PrinterTarget& target,
                                            const PrinterTimeouts& timeouts = {},
-                                           Clock* clock = nullptr);
+                                           Clock* clock = nullptr, WaitWatch* watch = nullptr);
 
 // The DOS number for a host errno value met on a printer device or command.
 int PrinterErrorCode(int err);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "lineops/save_lines.h"
 #include "platform/errors.h"
 #include "ui/numtext.h"
 
@@ -63,14 +64,20 @@ void ReadConfig(korvel::Korvel& k) {
 void WriteConfig(korvel::Korvel& k) {
   auto& files = k.pc.files();
   try {
-    files.Open(kConfigChannel, kConfigFileName, platform::OpenMode::kOutput);
+    // Replaced whole or not at all: a failure keeps the settings file that
+    // was there and leaves no empty one.
+    files.Open(kConfigChannel, kConfigFileName, platform::OpenMode::kReplace);
     for (int i = 1; i <= 8; ++i) files.PrintLine(kConfigChannel, ui::NumPrint(int32_t{k.ProfileColour[i]}));
     files.PrintLine(kConfigChannel, ui::NumPrint(int32_t{k.store->PlotGaps}));
     files.Close(kConfigChannel);
   } catch (...) {
-    files.Close(kConfigChannel);
+    files.Abandon(kConfigChannel);
     throw;
   }
+}
+
+std::string ConfigNotWrittenText(int code) {
+  return std::string(kConfigFileName) + " not written: " + lineops::SaveErrorText(code);
 }
 
 }  // namespace shell

@@ -143,8 +143,15 @@ bool AskChoice(korvel::Korvel& k, int row, const std::string& prompt, char first
   return true;
 }
 
+void ShowNotDataFile(korvel::Korvel& k, LoadDialog& d) {
+  k.ui.ShowMessage(2, d.WorkPage, 2, "File " + d.DataFileName + " is not in RX170 data file format,",
+                   std::string_view("check contens of this file"), 5, 15);
+}
+
 void ShowStop(korvel::Korvel& k, LoadDialog& d, const store::ScanResult& r) {
-  if (r.stop == store::ScanStop::kLineLimit) {
+  if (r.stop == store::ScanStop::kFormat) {
+    ShowNotDataFile(k, d);
+  } else if (r.stop == store::ScanStop::kLineLimit) {
     k.ui.ShowMessage(2, d.WorkPage, 3, std::string_view("Maximum 60 lines,"),
                      std::string_view("enter rest of lines separately"), 10, 15);
   } else {
@@ -318,10 +325,10 @@ Step FileNamePrompt(korvel::Korvel& k, LoadDialog& d) {
   ui.ShowScreenPage(3, 1);
   // Page 3 is gone, so messages from here on are drawn over page 1.
   d.WorkPage = 1;
-  const std::string header = files.ReadLine(kDataChannel);
-  if (!store::IsDataFileHeader(header)) {
-    ui.ShowMessage(2, d.WorkPage, 2, "File " + d.DataFileName + " is not in RX170 data file format,",
-                   std::string_view("check contens of this file"), 5, 15);
+  std::string header;
+  const bool whole = files.ReadLine(kDataChannel, header);
+  if (!whole || !store::IsDataFileHeader(header)) {
+    ShowNotDataFile(k, d);
     files.Close(kDataChannel);
     d.DataFileName.clear();
     return Step::kFileName;

@@ -162,14 +162,22 @@ void DrawMainScreen(korvel::Korvel& k) {
 void EndProgram(korvel::Korvel& k) {
   auto& files = k.pc.files();
   files.Close(2);
+  std::string failure;
   try {
     WriteConfig(k);
-  } catch (const platform::DosError&) {
+  } catch (const platform::DosError& e) {
     // The settings cannot be kept (a write-protected directory, a full
-    // disk); the program ends all the same.
+    // disk): the program says so and ends all the same.
+    failure = ConfigNotWrittenText(e.code());
   }
   k.ui.SetColour(7, 0);
   k.pc.screen().Clear();
+  if (!failure.empty()) {
+    k.ui.PrintCentred(failure, 12);
+    k.ui.PrintCentred(std::string_view("The settings are not kept, press any key"), 13);
+    k.pc.WaitKey();
+    k.pc.screen().Clear();
+  }
   k.pc.End(0);
 }
 

@@ -106,10 +106,11 @@ struct Snapshot {
   }
 };
 
-// Reads the next record; false at the end of the file.
+// Reads the next record; false at the end of the file.  A record longer
+// than the bound is no record of a data file.
 bool NextRecord(platform::Files& files, int channel, std::string& record) {
   if (files.Eof(channel)) return false;
-  files.ReadLine(channel, record);
+  if (!files.ReadLine(channel, record)) throw RecordTooLong();
   return true;
 }
 
@@ -416,29 +417,34 @@ ScanResult ScanDataFile(SurveyStore& s, LoaderState& state, platform::Files& fil
   const int lines_before = s.LineCount;
   std::string record;
   bool have_record = false;  // the record that ended a group, not yet examined
-  for (;;) {
-    if (!have_record && !NextRecord(files, channel, record)) break;
-    have_record = false;
-    if (record.empty() || record[0] != 'L') continue;
-    if (!request.all) {
-      if (RecordLineName(record) != request.wanted) continue;
-      result.name_found = true;
+  try {
+    for (;;) {
+      if (!have_record && !NextRecord(files, channel, record)) break;
+      have_record = false;
+      if (record.empty() || record[0] != 'L') continue;
+      if (!request.all) {
+        if (RecordLineName(record) != request.wanted) continue;
+        result.name_found = true;
+      }
+      const char mode = Column(record, 15), orient = Column(record, 16);
+      if (!((mode == 'B' || mode == request.choice.mode) &&
+            (orient == 'B' || orient == request.choice.orient))) {
+        continue;
+      }
+      GroupResult group = ReadLineGroup(s, state, files, channel, record, request.choice, on_reading);
+      if (group.status == GroupStatus::kLineLimit || group.status == GroupStatus::kPointLimit) {
+        result.stop = group.status == GroupStatus::kLineLimit ? ScanStop::kLineLimit
+                                                              : ScanStop::kPointLimit;
+        result.stop_line = group.name;
+        break;
+      }
+      if (!request.all || group.at_end) break;
+      record = std::move(group.next_record);
+      have_record = true;
     }
-    const char mode = Column(record, 15), orient = Column(record, 16);
-    if (!((mode == 'B' || mode == request.choice.mode) &&
-          (orient == 'B' || orient == request.choice.orient))) {
-      continue;
-    }
-    GroupResult group = ReadLineGroup(s, state, files, channel, record, request.choice, on_reading);
-    if (group.status == GroupStatus::kLineLimit || group.status == GroupStatus::kPointLimit) {
-      result.stop = group.status == GroupStatus::kLineLimit ? ScanStop::kLineLimit
-                                                            : ScanStop::kPointLimit;
-      result.stop_line = group.name;
-      break;
-    }
-    if (!request.all || group.at_end) break;
-    record = std::move(group.next_record);
-    have_record = true;
+  } catch (const RecordTooLong&) {
+    // The line being read was dropped; those before it stay.
+    result.stop = ScanStop::kFormat;
   }
   result.lines_added = s.LineCount - lines_before;
   return result;

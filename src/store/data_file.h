@@ -14,6 +14,7 @@
 // target and the benchmarks run it without a screen.
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -141,13 +142,20 @@ struct ScanRequest {
   LineChoice choice;
 };
 
-enum class ScanStop { kEnd, kLineLimit, kPointLimit };
+// kFormat: a record longer than any the format has (platform::
+// kMaxLineLength): the file is no data file (a file without line ends).
+enum class ScanStop { kEnd, kLineLimit, kPointLimit, kFormat };
 
 struct ScanResult {
   ScanStop stop = ScanStop::kEnd;
   int lines_added = 0;
   bool name_found = false;  // the wanted name has an "L" record in the file
   std::string stop_line;    // the line being read when a limit stopped it
+};
+
+// Thrown by the reader for a record longer than platform::kMaxLineLength.
+struct RecordTooLong : std::runtime_error {
+  RecordTooLong() : std::runtime_error("record longer than any of a data file") {}
 };
 
 // The scan of the Enter Data Files Menu over a channel positioned after the

@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -168,6 +171,113 @@ TEST_F(DevicesTest, TimeWaitedOnAPrinterMovesTheVirtualClock) {
   pc.files().PrintLine(1, "x");
   pc.files().Close(1);  // waits for the command to end
   EXPECT_GE(pc.clock().SecondsSinceMidnight() - before, 0.25);
+}
+
+// True once the process has ended (gone, or a zombie nobody reaps yet).
+// Waits for the kill to be delivered, for at most a few seconds.
+bool Ended(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t paren = line.rfind(')');
+    if (paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+pid_t PidIn(const std::string& file) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+// A command that does not end in time is ended with everything it started:
+// its whole process group, not only the shell.
+TEST_F(DevicesTest, TimedOutCommandEndsWithItsChildren) {
+  platform::PrinterTimeouts quick;
+  quick.finish_seconds = 0.05;
+  EXPECT_EQ(Print(Target("command:sh -c 'sleep 60 & echo $! >child.pid; cat >/dev/null; wait'"), "x",
+                  quick),
+            platform::kErrDeviceTimeout);
+  const pid_t child = PidIn("child.pid");
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(Ended(child));
+}
+
+// Waiting on the printer: after a moment the bottom row says so, Esc gives
+// up at once (no 30-second freeze), the command's group is ended and the
+// row is put back as it was.
+class EscAtTheNotice : public platform::Frontend {
+ public:
+  void Pump(platform::VirtualPC& pc, bool block) override {
+    EXPECT_FALSE(block);
+    std::string row;
+    for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(pc.screen().cell(pc.screen().visible_page(), 25, c).ch));
+    if (!seen && row.find(platform::kDeviceWaitText) != std::string::npos) {
+      seen = true;
+      notice_attr = pc.screen().cell(pc.screen().visible_page(), 25, 2).attr;
+      pc.keyboard().Push(platform::Key::Char(27));
+    }
+  }
+  bool seen = false;
+  uint8_t notice_attr = 0;
+};
+
+TEST_F(DevicesTest, WaitingForThePrinterIsShownAndEscGivesUp) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  const int reader = open("fifo", O_RDONLY | O_NONBLOCK);  // open, never read
+  ASSERT_GE(reader, 0);
+  struct Case {
+    const char* what;
+    std::string setting;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a command that does not end", "command:sh -c 'echo $$ >cmd.pid; exec sleep 3600'", "x"},
+      {"a device that takes nothing", "device:fifo", std::string(1 << 20, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("cmd.pid");
+    ScopedEnv env("KORVEL_LPT1", c.setting);
+    platform::VirtualPC pc(platform::Adapter::kVga, std::make_unique<platform::VirtualClock>());
+    // Without Esc these waits would last an hour.
+    pc.devices().set_printer_timeouts({3600, 3600});
+    EscAtTheNotice frontend;
+    pc.set_frontend(&frontend);
+    pc.screen().SetActivePage(0);
+    pc.screen().SetColour(14, 1);
+    pc.screen().Locate(25, 1);
+    pc.screen().Print("row 25 as it was");
+    pc.screen().Locate(3, 7);
+    pc.screen().SetColour(7, 0);
+    const platform::TextPage before = pc.screen().page(0);
+    const int code = CodeOf([&] {
+      pc.files().Open(1, "LPT1", OpenMode::kOutput);
+      pc.files().Print(1, c.bytes);
+      pc.files().Close(1);
+    });
+    EXPECT_EQ(code, platform::kErrDeviceTimeout);
+    pc.files().Abandon(1);
+    EXPECT_TRUE(frontend.seen);
+    EXPECT_EQ(frontend.notice_attr, 0x70);
+    EXPECT_TRUE(pc.screen().page(0) == before);
+    EXPECT_EQ(pc.screen().cursor_row(), 3);
+    EXPECT_EQ(pc.screen().cursor_col(), 7);
+    EXPECT_EQ(pc.screen().foreground(), 7);
+    if (c.setting.rfind("command:", 0) == 0) {
+      const pid_t pid = PidIn("cmd.pid");
+      ASSERT_GT(pid, 0);
+      EXPECT_TRUE(Ended(pid));
+    }
+  }
+  close(reader);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Reading text files: lines, values, numbers, bytes.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -63,13 +65,121 @@ TEST_F(FilesTest, HugeLineWithBinaryBytes) {
     if (c == '\r' || c == '\n' || c == 0x1A) c = '\0';
     big.push_back(c);
   }
-  Write("BIG.DAT", big + "\r\nend");
+  Write("BIG.DAT", big + "\r\n" + big.substr(0, 1000) + "\r\nend");
   files_.Open(1, "BIG.DAT", OpenMode::kInput);
-  std::string line = files_.ReadLine(1);
-  EXPECT_EQ(line.size(), big.size());
-  EXPECT_TRUE(line == big);
+  // A line longer than the bound is cut there; the rest of it is passed
+  // over, and the next line reads as it stands.
+  std::string line;
+  EXPECT_FALSE(files_.ReadLine(1, line));
+  EXPECT_EQ(line.size(), platform::kMaxLineLength);
+  EXPECT_TRUE(line == big.substr(0, platform::kMaxLineLength));
+  EXPECT_TRUE(files_.ReadLine(1, line));
+  EXPECT_TRUE(line == big.substr(0, 1000));
   EXPECT_EQ(files_.ReadLine(1), "end");
   EXPECT_TRUE(files_.Eof(1));
+}
+
+// Names that are no regular file: refused at the open with the access
+// error, in every mode, so that no read waits for a writer that never
+// writes (a FIFO) or goes on for ever (/dev/zero).
+TEST_F(FilesTest, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(::mkfifo("PIPE.R17", 0600), 0);
+  MakeDir("DIR.R17");
+  const char* names[] = {"PIPE.R17", "/dev/zero", "/dev/null", "DIR.R17"};
+  const OpenMode modes[] = {OpenMode::kInput, OpenMode::kOutput, OpenMode::kAppend,
+                            OpenMode::kRandom, OpenMode::kReplace};
+  for (const char* name : names) {
+    for (const OpenMode mode : modes) {
+      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(static_cast<int>(mode)));
+      EXPECT_EQ(CodeOf([&] { files_.Open(1, name, mode); }), 75);
+      EXPECT_FALSE(files_.IsOpen(1));
+    }
+  }
+}
+
+// Values are bounded as lines are: a file of one endless value keeps
+// memory flat and reads as a value cut at the bound.
+TEST_F(FilesTest, OverlongValuesAreCut) {
+  const std::string endless(3 * platform::kMaxLineLength, '7');
+  Write("VAL.TXT", endless + "," + endless + "\r\n");
+  files_.Open(1, "VAL.TXT", OpenMode::kInput);
+  EXPECT_EQ(files_.ReadValue(1).size(), platform::kMaxLineLength);
+  EXPECT_EQ(files_.ReadNumberText(1).size(), platform::kMaxLineLength);
+  EXPECT_TRUE(files_.Eof(1));
+}
+
+// A name served from memory: opened for input it reads the bytes (also
+// empty ones), never the disk; other modes and names go to the disk.
+// Output into memory is what a file would get.
+TEST_F(FilesTest, NamesServedFromMemoryAndOutputIntoMemory) {
+  Write("CONF.INI", "on disk");
+  const std::string bytes = " 1 \r\n 2 \r\n";
+  files_.SetMemoryFile("CONF.INI", bytes);
+  files_.Open(1, " CONF.INI ", OpenMode::kInput);
+  EXPECT_EQ(files_.ReadValue(1), "1");
+  EXPECT_EQ(files_.ReadValue(1), "2");
+  EXPECT_TRUE(files_.Eof(1));
+  files_.Close(1);
+  files_.SetMemoryFile("CONF.INI", "");
+  files_.Open(1, "CONF.INI", OpenMode::kInput);
+  EXPECT_TRUE(files_.Eof(1));
+  files_.Close(1);
+  files_.Open(1, "CONF.INI", OpenMode::kAppend);
+  EXPECT_EQ(files_.Length(1), 7);
+  files_.Close(1);
+
+  std::string sink;
+  files_.OpenBytesOutput(2, sink);
+  files_.Print(2, "ab");
+  EXPECT_EQ(files_.Column(2), 3);
+  files_.PrintLine(2, "c");
+  EXPECT_EQ(CodeOf([&] { files_.ReadLine(2); }), 54);
+  files_.Close(2);
+  EXPECT_EQ(sink, "abc\r\n");
+}
+
+// Bytes in memory read exactly as the same bytes in a file do.
+TEST_F(FilesTest, BytesInMemoryReadAsAFile) {
+  const std::string texts[] = {
+      "RX170 x\r\nL   A\r\n\r\nlast",
+      "a,b , \"c,d\"\n12  ,-3\r\r\n7 8\x1a after the end",
+      std::string(platform::kMaxLineLength + 5, 'x') + "\ry",
+      "",
+      "\n\r\n\r",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Write("SAME.TXT", text);
+    platform::Files memory;
+    memory.OpenBytes(1, text);
+    files_.Open(1, "SAME.TXT", OpenMode::kInput);
+    EXPECT_EQ(memory.Length(1), files_.Length(1));
+    // Lines, values and numbers mixed, until both end.
+    for (int step = 0; step < 40; ++step) {
+      const bool at_end = files_.Eof(1);
+      ASSERT_EQ(memory.Eof(1), at_end);
+      if (at_end) break;
+      std::string a, b;
+      switch (step % 3) {
+        case 0: {
+          const bool whole = files_.ReadLine(1, a);
+          EXPECT_EQ(memory.ReadLine(1, b), whole);
+          break;
+        }
+        case 1: {
+          const int code = CodeOf([&] { a = files_.ReadValue(1); });
+          EXPECT_EQ(CodeOf([&] { b = memory.ReadValue(1); }), code);
+          break;
+        }
+        default: {
+          const int code = CodeOf([&] { a = files_.ReadNumberText(1); });
+          EXPECT_EQ(CodeOf([&] { b = memory.ReadNumberText(1); }), code);
+        }
+      }
+      EXPECT_EQ(a, b) << "step " << step;
+    }
+    files_.Close(1);
+  }
 }
 
 TEST_F(FilesTest, RandomAccessReadsPastCtrlZ) {

@@ -1,5 +1,13 @@
 // Writing files: modes, columns, buffering and a full disk.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
+
+#include "common/file_size_limit.h"
 
 #include "files_fixture.h"
 
@@ -87,25 +95,104 @@ TEST_F(FilesTest, LargeOutputIsWrittenWhole) {
   EXPECT_TRUE(files_.Eof(1));
 }
 
-// Writes to /dev/full fail with ENOSPC: the disk-full error must come out,
-// also when the bytes were still in the buffer at Close.
+// A disk that takes no more (a file-size limit: EFBIG, as a full disk's
+// ENOSPC): the disk-full error must come out, also when the bytes were
+// still in the buffer at Close.
 TEST_F(FilesTest, FullDiskIsReported) {
-  files_.Open(1, "/dev/full", OpenMode::kOutput);
-  files_.Print(1, "small");
+  testcommon::FileSizeLimit full(4096);
+  files_.Open(1, "FULL.TXT", OpenMode::kOutput);
+  files_.Print(1, std::string(8000, 's'));
   EXPECT_EQ(CodeOf([&] { files_.Close(1); }), 61);
   EXPECT_FALSE(files_.IsOpen(1));  // closed all the same
 
-  files_.Open(1, "/dev/full", OpenMode::kOutput);
+  files_.Open(1, "FULL.TXT", OpenMode::kOutput);
   EXPECT_EQ(CodeOf([&] { files_.Print(1, std::string(200000, 'x')); }), 61);
   EXPECT_EQ(CodeOf([&] { files_.Close(1); }), 0);  // reported once
 
-  files_.Open(1, "/dev/full", OpenMode::kOutput);
+  files_.Open(1, "FULL.TXT", OpenMode::kOutput);
   files_.Open(2, "OK.TXT", OpenMode::kOutput);
-  files_.Print(1, "lost");
+  files_.Print(1, std::string(8000, 'l'));
   files_.Print(2, "kept");
   EXPECT_EQ(CodeOf([&] { files_.CloseAll(); }), 61);
   EXPECT_FALSE(files_.IsOpen(2));
   EXPECT_EQ(Read("OK.TXT"), "kept");
+}
+
+// Replacing a file: the old contents stay until the new ones are complete.
+// Every way of not finishing leaves the old file byte for byte and no
+// temporary file beside it.
+TEST_F(FilesTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
+  const std::string old = "old contents\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(platform::Files&)> after_open;  // the writing, then not finishing
+    int code;  // the error of the last step
+  };
+  const Case cases[] = {
+      {"abandoned", [](platform::Files& f) { f.Print(1, "new"); f.Abandon(1); }, 0},
+      {"disk full at a flush",
+       [](platform::Files& f) {
+         testcommon::FileSizeLimit full(4096);
+         f.Print(1, std::string(8000, 'n'));
+         EXPECT_EQ(CodeOf([&] { f.Flush(1); }), 61);
+         EXPECT_EQ(CodeOf([&] { f.Print(1, "more"); }), 61);  // no hole in the middle
+         f.Close(1);
+       },
+       61},
+      {"disk full at the close",
+       [](platform::Files& f) {
+         testcommon::FileSizeLimit full(4096);
+         f.Print(1, std::string(8000, 'n'));
+         f.Close(1);
+       },
+       61},
+      {"left open when the files go", [](platform::Files& f) { f.Print(1, "new"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("KEEP.R17", old);
+    {
+      platform::Files files;
+      files.Open(1, "keep.r17", OpenMode::kReplace);  // found by its letters
+      EXPECT_EQ(CodeOf([&] { c.after_open(files); }), c.code);
+      EXPECT_FALSE(c.code != 0 && files.IsOpen(1));
+    }
+    EXPECT_EQ(Read("KEEP.R17"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+
+  // Finished: the new contents under the old name, the old file's
+  // permissions kept; a new file is made the same way.
+  ::chmod("KEEP.R17", 0640);
+  files_.Open(1, "KEEP.R17", OpenMode::kReplace);
+  files_.PrintLine(1, "new");
+  EXPECT_EQ(Read("KEEP.R17"), old);  // not yet
+  files_.Close(1);
+  EXPECT_EQ(Read("KEEP.R17"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat("KEEP.R17", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  files_.Open(1, "FRESH.TXT", OpenMode::kReplace);
+  files_.Print(1, "fresh");
+  files_.Close(1);
+  EXPECT_EQ(Read("FRESH.TXT"), "fresh");
+}
+
+TEST_F(FilesTest, ReplacingWhatIsNoFileOrCannotBeWritten) {
+  MakeDir("SUB");
+  ::symlink("TARGET.TXT", "LINK.TXT");
+  Write("TARGET.TXT", "target");
+  EXPECT_EQ(CodeOf([&] { files_.Open(1, "SUB", OpenMode::kReplace); }), 75);
+  EXPECT_EQ(CodeOf([&] { files_.Open(1, "NODIR/X.TXT", OpenMode::kReplace); }), 76);
+  EXPECT_EQ(CodeOf([&] { files_.Open(1, "/sys/X.TXT", OpenMode::kReplace); }), 70);
+  // A link stays a link; what it points at gets the new contents.
+  files_.Open(1, "LINK.TXT", OpenMode::kReplace);
+  files_.Print(1, "through the link");
+  files_.Close(1);
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK.TXT"));
+  EXPECT_EQ(Read("TARGET.TXT"), "through the link");
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/temp_dir.h"
 #include "lineops/save_lines.h"
 #include "platform/errors.h"
@@ -261,6 +263,47 @@ TEST_F(SaveLines, EscAndEmptyNames) {
   EXPECT_EQ(ReadHostFile(dir_ / "EMPTY.R17"), "");
 }
 
+// "O" lets the file be replaced, not lost: Esc at the picking or a full
+// disk while writing leaves the old file byte for byte and nothing beside
+// it; the message of a full disk comes at the line that did not fit.
+TEST_F(SaveLines, OverwrittenFileStaysUntilTheNewOneIsComplete) {
+  const std::string old = "RX170 V1.0 OLD.R17      PC\r\nL   OLD      QV1  N  N 0.0\r\n";
+  std::vector<Pt> many;
+  for (int i = 0; i < 100; ++i) many.push_back({static_cast<float>(i), 1, 1});
+  Line("A", 'B', {{0, 1, 1}});
+  Line("B", 'B', many);
+  struct Case {
+    const char* what;
+    std::vector<Key> after_overwrite;
+    rlim_t full_at;  // 0: a disk with room
+    std::string row1;
+  };
+  const Case cases[] = {
+      {"Esc at the picking", {kEsc}, 0, ""},
+      {"disk full", {Ch('A')}, 1024, "Disk full. Save the file to another disk, press any key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHostFile(dir_ / "OLD.R17", old);
+    std::optional<testcommon::FileSizeLimit> full;
+    if (c.full_at != 0) full.emplace(c.full_at);
+    const std::vector<Key> keys = Typed("OLD") + std::vector<Key>{kEnter, Ch('O')} + c.after_overwrite;
+    if (c.row1.empty()) {
+      RunSave(keys);
+    } else {
+      RunUntilWait(lineops::kSave, keys);
+      EXPECT_EQ(Row1(c.row1.size()), c.row1);
+    }
+    full.reset();
+    EXPECT_EQ(ReadHostFile(dir_ / "OLD.R17"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  }
+  // With room the new lines take the old file's place.
+  RunSave(Typed("OLD") + std::vector<Key>{kEnter, Ch('O'), Ch('A')});
+  EXPECT_NE(ReadHostFile(dir_ / "OLD.R17").find("L   B "), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 TEST(SaveErrorText, TextsOfTheErrorNumbers) {
   struct Case {
     int code;
@@ -293,18 +336,24 @@ TEST_F(SaveLines, FileErrorsShowTheirTextAndStartAgain) {
     std::string typed;
     std::vector<Key> after_name;
     std::string message;
+    rlim_t full_at = 0;  // a disk that takes no file longer than this
   };
   const Case cases[] = {
       {"NODIR\\X", {}, "Path not found, press any key"},
       {"SUB.", {}, "Path/File access error, press any key"},
-      {"/dev/full.", {Ch('A')}, "Disk full. Save the file to another disk, press any key"},
+      {"FULL", {Ch('A')}, "Disk full. Save the file to another disk, press any key", 1024},
       {"A*B", {}, "The drive/file name you specified was not correct, press any key"},
       // sysfs lets nobody, the superuser included, create a file in it.
       {"/sys/LINES", {}, "Probably disk is write-protected, press any key"},
   };
   Line("A", 'B', {{0, 1, 1}, {10, 2, 2}});
+  std::vector<Pt> many;
+  for (int i = 0; i < 100; ++i) many.push_back({static_cast<float>(i), 1, 1});
+  Line("B", 'B', many);  // all lines do not fit on the full disk; A alone does
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
+    std::optional<testcommon::FileSizeLimit> full;
+    if (c.full_at != 0) full.emplace(c.full_at);
     pc_.speaker().ClearLog();
     const std::vector<Key> keys = Typed(c.typed) + std::vector<Key>{kEnter} + c.after_name;
     RunUntilWait(lineops::kSave, keys);
@@ -317,7 +366,8 @@ TEST_F(SaveLines, FileErrorsShowTheirTextAndStartAgain) {
     RunUntilWait(lineops::kSave, keys + std::vector<Key>{Ch('x')});
     EXPECT_EQ(Row1(46), kNamePrompt);
     // The dialog goes on as before: a good name now saves.
-    RunSave(keys + std::vector<Key>{Ch('x')} + Typed("GOOD") + std::vector<Key>{kEnter, Ch('A')});
+    RunSave(keys + std::vector<Key>{Ch('x')} + Typed("GOOD") +
+            std::vector<Key>{kEnter, kEnter, Ch('S')});
     EXPECT_NE(ReadHostFile(dir_ / "GOOD.R17").find("L   A "), std::string::npos);
     fs::remove(dir_ / "GOOD.R17");
   }

@@ -1,6 +1,11 @@
 // The Contour File Menu as a user drives it from the main menu.
 #include "output/contour_menu.h"
 
+#include <filesystem>
+#include <iterator>
+#include <optional>
+
+#include "common/file_size_limit.h"
 #include "output_fixture.h"
 
 namespace outputtest {
@@ -277,19 +282,23 @@ TEST_F(ContourMenuTest, FileErrorsAreShownAndTheMenuGoesOn) {
   struct Case {
     std::vector<Key> keys;
     const char* message;
+    rlim_t full_at = 0;  // a disk that takes no file longer than this
   };
   const Case cases[] = {
       // The name cannot be created: found by the existence test.
       {Keys({Menu(1), Type("a"), MenuFrom(1, 2), Line("nodir/x.txt")}), "Path not found"},
       {Keys({Menu(1), Type("a"), MenuFrom(1, 2), Line("a*b")}),
        "The drive/file name you specified was not correct"},
-      // A full disk while writing (/dev/full takes nothing).
-      {Keys({Menu(1), Type("a"), MenuFrom(1, 2), Line("/dev/full"), MenuFrom(2, 6), Type("1"), Line(""),
+      // A full disk while writing.
+      {Keys({Menu(1), Type("a"), MenuFrom(1, 2), Line("full.txt"), MenuFrom(2, 6), Type("1"), Line(""),
              Type("y"), MenuFrom(6, 7)}),
-       "An unexpected error has occured ( 61)"},
+       "An unexpected error has occured ( 61)", 64},
   };
   for (const Case& c : cases) {
     Start(platform::Adapter::kVga, [](korvel::Korvel& k) { PointsLine(*k.store, 3); });
+    // Every run replays the keys from the start: the disk stays full.
+    std::optional<testcommon::FileSizeLimit> full;
+    if (c.full_at != 0) full.emplace(c.full_at);
     Run(Keys({Item(3), c.keys}));
     EXPECT_TRUE(RowHas(12, c.message)) << c.message << "\n" << Row(12);
     Run({Ch(' ')});
@@ -298,7 +307,34 @@ TEST_F(ContourMenuTest, FileErrorsAreShownAndTheMenuGoesOn) {
     EXPECT_EQ(Inside(8, 16), "Name of file to be created :");
     EXPECT_FALSE(k_->pc.files().IsOpen(2));
     Run(MenuFrom(1, 8));
-    EXPECT_TRUE(RowHas(14, "Enter Data Files"));
+    EXPECT_TRUE(RowHas(14, "Enter Data Files")) << c.message << "\n" << Row(14);
+  }
+}
+
+// "O" on a full disk: the error comes at the line that did not fit (before
+// the next line's coordinate is asked), and the old file stays byte for
+// byte with nothing left beside it.
+TEST_F(ContourMenuTest, OverwriteOnAFullDiskKeepsTheOldFile) {
+  const std::string old(200, 'o');
+  testcommon::WriteBytes("OLD.TXT", old);
+  Start(platform::Adapter::kVga, [](korvel::Korvel& k) {
+    std::vector<Pt> points;
+    for (int i = 0; i < 200; ++i) points.push_back({10.0f * i, 1.5f, 0.25f, 0});
+    AddLine(*k.store, "A", 'B', 'V', '1', points);
+    AddLine(*k.store, "B", 'B', 'V', '1', points);
+  });
+  // Generic format, geometry 2 (a coordinate typed per line), every line.
+  const std::vector<Key> to_create = Keys({Item(3), Menu(1), Type("a"), MenuFrom(1, 2), Line("old.txt"),
+                                           Type("o"), MenuFrom(2, 6), Type("2"), Type("y"),
+                                           MenuFrom(6, 7)});
+  testcommon::FileSizeLimit full(4096);  // for every replay of the keys
+  Run(Keys({to_create, Line("100")}));  // line A's coordinate only
+  EXPECT_TRUE(RowHas(12, "An unexpected error has occured ( 61)")) << Row(12);
+  Run({Ch(' ')});
+  EXPECT_TRUE(RowHas(2, "Contour File Menu"));
+  EXPECT_EQ(testcommon::ReadBytes("OLD.TXT"), old);
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    EXPECT_EQ(e.path().filename(), "OLD.TXT");
   }
 }
 

@@ -1,6 +1,9 @@
 // The data listing: its rows, its three destinations and its paging.
 #include "output/listing.h"
 
+#include <filesystem>
+#include <iterator>
+
 #include "output_fixture.h"
 
 namespace outputtest {
@@ -142,6 +145,46 @@ TEST_F(ListingDialog, PrinterFaultsAreShownAndTheProgramGoesOn) {
     EXPECT_TRUE(RowHas(14, "Enter Data Files")) << c.setting;
     EXPECT_FALSE(k_->pc.files().IsOpen(1));
   }
+}
+
+// A file that is there (here a survey file) is not replaced without a word:
+// the contour writer's question, and a listing that does not finish leaves
+// the file as it was.
+TEST_F(ListingDialog, ExistingFileIsAskedForAndReplacedOnlyWhenFinished) {
+  const std::string survey = "RX170 V1.0 SITE3.R17     PC\r\nL   100      QV1  N  N 0.0\r\n";
+  const std::vector<Key> named = Keys({Item(5), Type("C"), Type("site3.r17"), {kEnter}});
+  struct Case {
+    const char* what;
+    std::vector<Key> after;  // after the name
+    std::string file;        // SITE3.R17 afterwards
+  };
+  const Case cases[] = {
+      {"change, then Esc", Keys({Type("C"), {kEsc}}), survey},
+      {"Enter changes", Keys({{kEnter, kEsc}}), survey},
+      {"overwrite, Esc at the first row", Keys({Type("O"), {kEnter, kEsc}}), survey},
+      {"overwrite", Keys({Type("o"), {kEnter}}), kLine1 + kLine2},
+      {"append", Keys({Type("A"), {kEnter}}), survey + kLine1 + kLine2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testcommon::WriteBytes("SITE3.R17", survey);
+    StartTwoLines();
+    Run(named);
+    EXPECT_TRUE(RowHas(20, "**** This file already exist on the disk ****")) << Row(20);
+    EXPECT_TRUE(RowHas(21, "(A)ppend, (O)verwrite or (C)hange (default is C):")) << Row(21);
+    Run(c.after);
+    EXPECT_EQ(ReadBytes("SITE3.R17"), c.file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+  // "C" asks for the name again; a new name is written without a question.
+  StartTwoLines();
+  Run(Keys({named, Type("C")}));
+  EXPECT_TRUE(RowHas(20, "Enter output file name (<Esc> to exit) :"));
+  EXPECT_FALSE(RowHas(21, "(A)ppend"));
+  Run(Keys({Type("new.txt"), {kEnter, kEnter}}));
+  EXPECT_EQ(ReadBytes("NEW.TXT"), kLine1 + kLine2);
 }
 
 TEST_F(ListingDialog, FileThatCannotBeCreated) {

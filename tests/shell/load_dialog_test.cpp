@@ -330,6 +330,42 @@ TEST_F(LoadDialogTest, UnreadableFileGivesTheAccessError) {
   EXPECT_TRUE(OnScreen("Path/File access error"));
 }
 
+// Names that are no regular file get the access error at once: a FIFO
+// whose writer never writes cannot hang the dialog, /dev/zero cannot fill
+// the memory.
+TEST_F(LoadDialogTest, FifoAndDevicesGiveTheAccessError) {
+  ASSERT_EQ(::mkfifo("PIPE.R17", 0600), 0);
+  for (const char* typed : {"PIPE", "/dev/zero."}) {
+    SCOPED_TRACE(typed);
+    Play(OpenFile(typed));
+    EXPECT_TRUE(OnScreen("Path/File access error"));
+    Play(OpenFile(typed) + kEnter);
+    EXPECT_EQ(RowOf("Enter name of data file: "), 22);
+  }
+}
+
+// A record longer than any a data file has (a file without line ends) is
+// the format error: in the header before anything is loaded, later after
+// the lines before it are in the store; memory stays bounded either way.
+TEST_F(LoadDialogTest, EndlessRecordIsAFormatError) {
+  using namespace r17;
+  const std::string endless(platform::kMaxLineLength + 1, '7');
+  WriteFile("NOEND.R17", "RX170" + endless);
+  Play(OpenFile("NOEND"));
+  EXPECT_TRUE(OnScreen("File NOEND.R17 is not in RX170 data file format,"));
+
+  WriteFile("LATE.R17", File({LineRec("GOOD", "QV1"), kTime, Reading("SV10", 0, 20, 1),
+                              LineRec("BAD", "QV1"), kTime, Reading("SV10", 0, 21, 1)}) +
+                            "SV10" + endless + "\r\n");
+  Play(OpenFile("LATE") + LoadAll('V', '1'));
+  EXPECT_TRUE(OnScreen("File LATE.R17 is not in RX170 data file format,"));
+  EXPECT_TRUE(OnScreen("check contens of this file"));
+  EXPECT_EQ(S().LineCount, 1);
+  EXPECT_EQ(S().Line[1].LineName, "GOOD");
+  Play(OpenFile("LATE") + LoadAll('V', '1') + kEnter);
+  EXPECT_EQ(RowOf("Enter name of data file: "), 22);
+}
+
 TEST_F(LoadDialogTest, FileGoneBeforeTheScanIsAnErrorAndKeepsTheStore) {
   WriteFile("DATA.R17", SurveyFile());
   Batches batches({

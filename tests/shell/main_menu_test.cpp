@@ -1,3 +1,8 @@
+#include <filesystem>
+#include <iterator>
+#include <optional>
+
+#include "common/file_size_limit.h"
 #include "shell_fixture.h"
 #include "shell/setup_screens.h"
 
@@ -160,12 +165,47 @@ TEST_F(ShellTest, EndProgramWritesTheConfigurationAndClearsTheScreen) {
   EXPECT_EQ(Row(3), std::string(80, ' '));
 }
 
+// Settings that cannot be written: one line says so, a key ends the program
+// all the same, and a settings file that was there stays as it was (no
+// empty file, no temporary file beside it).
 TEST_F(ShellTest, EndProgramInAWriteProtectedPlaceStillEnds) {
-  std::filesystem::create_directory("KORVEL.INI");  // cannot be written as a file
-  Start();
-  Run(Item(7));
-  EXPECT_TRUE(exited_);
-  EXPECT_EQ(exit_status_, 0);
+  const std::string old = " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n";
+  struct Case {
+    const char* what;
+    bool directory;      // KORVEL.INI is a directory
+    rlim_t full_at;      // else a disk that takes no file longer than this
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a directory of that name", true, 0, "KORVEL.INI not written: Path/File access error"},
+      {"a full disk", false, 20, "KORVEL.INI not written: Disk full. Save the file to another disk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("KORVEL.INI");
+    if (c.directory) {
+      std::filesystem::create_directory("KORVEL.INI");
+    } else {
+      WriteFile("KORVEL.INI", old);
+    }
+    std::optional<testcommon::FileSizeLimit> full;
+    if (c.full_at != 0) full.emplace(c.full_at);
+    Start();
+    Run(Item(7));
+    EXPECT_FALSE(exited_);
+    EXPECT_TRUE(Row(12).find(c.message) != std::string::npos) << Row(12);
+    EXPECT_TRUE(Row(13).find("The settings are not kept, press any key") != std::string::npos);
+    Run({Ch(' ')});
+    EXPECT_TRUE(exited_);
+    EXPECT_EQ(exit_status_, 0);
+    EXPECT_EQ(Row(12), std::string(80, ' '));
+    if (!c.directory) {
+      EXPECT_EQ(ReadFile("KORVEL.INI"), old);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 struct ConfigCase {
