@@ -517,8 +517,14 @@ struct Files::Slot {
     return b;
   }
 
+  // The column after the bytes: 1 + what follows their last line end.
   void Written(std::string_view bytes) {
-    for (char c : bytes) column = (c == '\r' || c == '\n') ? 1 : column + 1;
+    const size_t end = bytes.find_last_of("\r\n");
+    if (end == std::string_view::npos) {
+      column += static_cast<int>(bytes.size());
+    } else {
+      column = 1 + static_cast<int>(bytes.size() - end - 1);
+    }
   }
 };
 
@@ -841,9 +847,11 @@ void Files::Print(int channel, std::string_view text) {
 }
 
 void Files::PrintLine(int channel, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  Print(channel, line);
+  Slot& s = slot(channel);
+  if (s.mode == OpenMode::kInput) ThrowBadMode(channel, "is open for input");
+  s.channel->Write(text);
+  s.channel->Write("\r\n");
+  s.column = 1;
 }
 
 int Files::Column(int channel) const { return slot(channel).column; }
