@@ -127,9 +127,9 @@ int Run::Execute(std::vector<platform::Key> script) {
     return Finish(exit.status);
   } catch (const platform::ProgramSwitch& request) {
     return HandOver(request);
-  } catch (const platform::CloseRequested&) {
+  } catch (const platform::CloseRequested& close) {
     // A program that does not end by itself on a closed window just stops.
-    return Finish(0);
+    return Finish(close.status);
   } catch (const std::exception& e) {
     std::cerr << Prefix() << "stopped by an unexpected error: " << e.what() << '\n';
     Finish(1);

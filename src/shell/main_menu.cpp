@@ -158,7 +158,7 @@ void DrawMainScreen(korvel::Korvel& k) {
   ui.ShowScreenPage(3, 0);
 }
 
-void EndProgram(korvel::Korvel& k) {
+void EndProgram(korvel::Korvel& k, int status) {
   auto& files = k.pc.files();
   files.Close(2);
   try {
@@ -169,7 +169,7 @@ void EndProgram(korvel::Korvel& k) {
   }
   k.ui.SetColour(7, 0);
   k.pc.screen().Clear();
-  k.pc.End(0);
+  k.pc.End(status);
 }
 
 int MainMenu(korvel::Korvel& k) {

@@ -297,20 +297,23 @@ TEST_F(TermInTmux, SmallTerminalGetsAMessageAndTheScreenComesBack) {
 }
 
 // However the program ends, the shell gets the terminal back as it was:
-// the normal screen, the cursor, line editing and echo.
+// the normal screen, the cursor, line editing and echo.  Ctrl+C ends it as
+// End Program does; SIGTERM and SIGHUP end it the same way, with the
+// signal's status; only a crash leaves the settings unwritten.
 TEST_F(TermInTmux, TerminalIsRestoredOnEveryExit) {
   struct Case {
     const char* how;
     int signal;        // sent to the program (0: none)
     const char* keys;  // typed into the pane
     int status;        // what the shell sees
+    bool settings;     // KORVEL.INI written
   };
   const Case cases[] = {
-      {"End Program", 0, "Down Down Down Down Down Down Enter", 0},
-      {"Ctrl+C", 0, "C-c", 128 + SIGINT},
-      {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
-      {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
-      {"a crash", SIGSEGV, "", 128 + SIGSEGV},
+      {"End Program", 0, "Down Down Down Down Down Down Enter", 0, true},
+      {"Ctrl+C", 0, "C-c", 0, true},
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM, true},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP, true},
+      {"a crash", SIGSEGV, "", 128 + SIGSEGV, false},
   };
   const Dump menu = Headless("");
   for (const Case& c : cases) {
@@ -337,6 +340,54 @@ TEST_F(TermInTmux, TerminalIsRestoredOnEveryExit) {
     }
     EXPECT_EQ(tmux.Display("#{alternate_on}"), "0") << c.how;
     EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << c.how;
+    EXPECT_EQ(fs::exists(tmux.dir() / "KORVEL.INI"), c.settings) << c.how;
+  }
+}
+
+// With profile lines loaded Ctrl+C asks first, as closing the window does:
+// Esc goes on with the program as it was, Enter ends it through End
+// Program.  SIGTERM never asks: nobody may be there to answer.
+TEST_F(TermInTmux, CtrlCWithLinesLoadedAsksAndSigtermDoesNot) {
+  const std::string load = "<Enter>SITE1<Enter><Enter>V1<Esc><Esc>";
+  auto loaded = [](const std::vector<std::string>& s) {
+    return s.size() > 8 && s[8].find("Number of profiles    : 8") != std::string::npos;
+  };
+  auto asking = [](const std::vector<std::string>& s) {
+    for (const std::string& row : s) {
+      if (row.find("Profile lines are loaded and will be lost.") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const bool by_sigterm : {false, true}) {
+    Tmux tmux;
+    fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", tmux.dir() / "SITE1.R17");
+    std::ofstream(tmux.dir() / "keys.txt") << load;
+    tmux.Start("sh -c " + Quote("trap : INT; " + KorvelCommand("--keys keys.txt") +
+                                "; echo status=$? > status.txt; sleep 60"));
+    const std::vector<std::string> menu = tmux.WaitFor(loaded);
+    ASSERT_TRUE(loaded(menu)) << "the lines did not load";
+    if (by_sigterm) {
+      kill(tmux.ProgramPid(), SIGTERM);
+    } else {
+      tmux.Keys("C-c");
+      ASSERT_TRUE(asking(tmux.WaitFor(asking))) << "Ctrl+C did not ask";
+      tmux.Keys("Escape");
+      EXPECT_EQ(RightTrimmed(tmux.WaitForRows(menu)), RightTrimmed(menu)) << "Esc did not go on";
+      EXPECT_FALSE(fs::exists(tmux.dir() / "status.txt"));
+      tmux.Keys("C-c");
+      ASSERT_TRUE(asking(tmux.WaitFor(asking))) << "Ctrl+C did not ask again";
+      tmux.Keys("Enter");
+    }
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (ReadFile(tmux.dir() / "status.txt").empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+    const std::string how = by_sigterm ? "SIGTERM" : "Ctrl+C";
+    EXPECT_EQ(RightTrimmed(Lines(ReadFile(tmux.dir() / "status.txt")).at(0)),
+              "status=" + std::to_string(by_sigterm ? 128 + SIGTERM : 0))
+        << how;
+    EXPECT_TRUE(fs::exists(tmux.dir() / "KORVEL.INI")) << how;
+    EXPECT_EQ(tmux.Display("#{alternate_on}"), "0") << how;
   }
 }
 
