@@ -273,6 +273,79 @@ TEST_F(TermInTmux, ScreenMatchesTheHeadlessDump) {
   ExpectPaneShows(tmux, Headless("<Down><Down><Down><Down><Right><Enter><Down>  <Esc><Left><Up><Up><Up><Enter>n"));
 }
 
+// UTF-8 text as code points, one a cell.
+std::u32string Cells(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (int k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+// The text of cells first..80 (1-based) of a row, mosaic blocks as blanks,
+// blanks trimmed at the right; as ASCII (other characters as '?').
+std::string TextFrom(const std::string& row, std::size_t first) {
+  const std::u32string cells = Cells(row);
+  std::string out;
+  for (std::size_t c = first - 1; c < cells.size() && c < 80; ++c) {
+    const char32_t ch = cells[c];
+    out += ch >= 0x2580 && ch <= 0x259F ? ' ' : ch < 0x80 ? static_cast<char>(ch) : '?';
+  }
+  return RightTrimmed(out);
+}
+
+// The line window of F6 over the plot, in the terminal: each of its rows
+// the terminal shows holds what the headless dump holds there, and no
+// label of the plot under the window shows beside the line names.
+TEST_F(TermInTmux, LineWindowRowsMatchTheHeadlessDump) {
+  const std::string keys = "<Enter>SITE1<Enter><Enter>V1<Esc><Esc><Down><Enter><Enter><F6>";
+  Tmux tmux;
+  fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", tmux.dir() / "SITE1.R17");
+  std::ofstream(tmux.dir() / "keys.txt") << keys;
+  // The same run headless, in a folder of its own with the same file.
+  TempDir dump_dir;
+  fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", dump_dir.path / "SITE1.R17");
+  std::ofstream(dump_dir.path / "keys.txt") << keys;
+  int status = -1;
+  Shell("cd " + Quote(dump_dir.path.string()) + " && " + Quote(kKorvel.string()) +
+            " --frontend headless --mute --keys keys.txt --screen-dump screen.txt",
+        &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<std::string> dump = Lines(ReadFile(dump_dir.path / "screen.txt"));
+  ASSERT_EQ(dump.size(), 60u);
+
+  tmux.Start("KORVEL_TERM_GRAPHICS=block " + KorvelCommand("--keys keys.txt"));
+  const std::vector<std::string> pane = tmux.WaitFor([](const std::vector<std::string>& s) {
+    return !s.empty() && s[0].rfind("Select  Up/Dn", 0) == 0;
+  });
+  ASSERT_FALSE(pane.empty());
+  ASSERT_EQ(pane[0].rfind("Select  Up/Dn", 0), 0u) << "F6 did not open the line window";
+  // The window's rows: the rows of the dump naming a line of the file.
+  constexpr std::size_t kWindowColumn = 52;
+  int compared = 0;
+  for (const std::string& row : dump) {
+    const std::string window_text = TextFrom(row, kWindowColumn);
+    const std::size_t name = window_text.find("L0");
+    if (name == std::string::npos && window_text.find("L1") == std::string::npos) continue;
+    EXPECT_TRUE(window_text.size() >= 5 && window_text.compare(window_text.size() - 5, 5, "B/V/1") == 0)
+        << "something beside the line's codes: '" << window_text << "'";
+    for (const std::string& shown : pane) {
+      const std::string pane_text = TextFrom(shown, kWindowColumn);
+      // The same line of the window (the terminal may leave some out where
+      // rows of the screen share a terminal row).
+      if (pane_text.find(window_text.substr(window_text.find('L'), 5)) == std::string::npos) continue;
+      EXPECT_EQ(pane_text.substr(pane_text.find_first_not_of(' ')), window_text.substr(window_text.find_first_not_of(' ')));
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0) << "no row of the window in the pane";
+}
+
 TEST_F(TermInTmux, SmallTerminalGetsAMessageAndTheScreenComesBack) {
   Tmux tmux;
   tmux.Start(KorvelCommand());
