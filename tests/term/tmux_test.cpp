@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -407,8 +406,12 @@ TEST_F(TermInTmux, TerminalIsRestoredOnEveryExit) {
     EXPECT_EQ(RightTrimmed(Lines(ReadFile(tmux.dir() / "status.txt")).at(0)), "status=" + std::to_string(c.status))
         << c.how;
     const std::string stty = ReadFile(tmux.dir() / "stty.txt");
+    // The words of stty -a; a mode that is off shows as "-mode".
+    std::vector<std::string> words;
+    std::istringstream split(stty);
+    for (std::string w; split >> w;) words.push_back(w);
     for (const char* mode : {"icanon", "echo", "icrnl", "isig", "ixon", "opost"}) {
-      EXPECT_TRUE(std::regex_search(stty, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)")))
+      EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end())
           << c.how << ": " << mode << " is off in\n" << stty;
     }
     EXPECT_EQ(tmux.Display("#{alternate_on}"), "0") << c.how;
