@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -126,9 +127,9 @@ int Run::Execute(std::vector<platform::Key> script) {
     return Finish(exit.status);
   } catch (const platform::ProgramSwitch& request) {
     return HandOver(request);
-  } catch (const platform::CloseRequested&) {
+  } catch (const platform::CloseRequested& close) {
     // A program that does not end by itself on a closed window just stops.
-    return Finish(0);
+    return Finish(close.status);
   } catch (const std::exception& e) {
     std::cerr << Prefix() << "stopped by an unexpected error: " << e.what() << '\n';
     Finish(1);
@@ -279,16 +280,23 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (name.rfind("-", 0) == 0) {
       throw UsageError("unknown option " + name);
+    } else if (o.folder.empty()) {
+      o.folder = name;
     } else {
-      throw UsageError("unexpected argument '" + name + "' (the program takes options only)");
+      throw UsageError("unexpected argument '" + name + "' (the program takes one folder)");
     }
   }
   return o;
 }
 
 std::string UsageText(const std::string& program) {
+  std::string upper = program;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return "usage: " + program +
-         " [options]\n"
+         " [options] [FOLDER]\n"
+         "  FOLDER                        start " + upper +
+         " in the folder that holds your survey\n"
+         "                                (default: the current directory)\n"
          "  --frontend sdl|term|headless  how the PC is shown (headless: scripted, no screen)\n"
          "  --keys FILE                   type the key script in FILE ahead of the program\n"
          "  --screen-dump FILE            at the end, write the screen as text\n"
@@ -375,6 +383,16 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       script = ParseKeyScript(text);
     } catch (const KeyScriptError& e) {
       std::cerr << name << ": key file " << options.keys_file << ", " << e.what() << '\n';
+      return 2;
+    }
+  }
+  // File names on the command line were taken from where the program was
+  // started; the program itself works in its folder.
+  if (!options.folder.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(options.folder, ec);
+    if (ec) {
+      std::cerr << name << ": cannot start in folder " << options.folder << ": " << ec.message() << '\n';
       return 2;
     }
   }

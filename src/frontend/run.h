@@ -23,7 +23,8 @@ struct ProgramInfo {
 //   N   the status the program ended with
 //   1   the program could not go on (companion missing or not startable,
 //       a dump that could not be written, an unexpected failure)
-//   2   a bad command line, a key file that cannot be read or typed
+//   2   a bad command line, a key file that cannot be read or typed, a
+//       folder that cannot be entered
 // On a switch to the companion the process is replaced and this returns
 // only when that fails.
 int RunProgram(int argc, char** argv, const ProgramInfo& info);
@@ -43,6 +44,7 @@ struct RunOptions {
   platform::Adapter adapter = platform::Adapter::kVga;
   bool mute = false;
   bool help = false;
+  std::string folder;  // the one positional argument: where the program starts; "" for here
 };
 
 class UsageError : public std::runtime_error {

@@ -31,8 +31,11 @@ struct ProgramExit {
 };
 
 // The person closed the window (after confirming, when the program said its
-// data would be lost); the program ends as its own End Program does.
-struct CloseRequested {};
+// data would be lost), or the system asked the program to end (SIGTERM); the
+// program ends as its own End Program does, with this exit status.
+struct CloseRequested {
+  int status = 0;  // 0 for a person's close; 128 + N for signal N
+};
 
 // The program asks to be replaced by its companion (KORVEL <-> PIKOLAN).
 struct ProgramSwitch {

@@ -319,6 +319,15 @@ void Screen::Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16
     // The style does not apply to a filled box (as QBasic's LINE ... BF).
     for (int y = std::max(ya, 0); y <= std::min(yb, h - 1); ++y)
       for (int x = std::max(xa, 0); x <= std::min(xb, w - 1); ++x) plot(x, y);
+    // A character it paints over, wholly or in part, is gone from the text
+    // grid too (the grid is what the terminal and the screen dump show): a
+    // window drawn over a plot must not show the plot's labels beside its
+    // own text.
+    const int first_col = std::max(1, xa / 8 + 1), last_col = std::min(kTextCols, xb / 8 + 1);
+    const int first_row = std::max(1, ya / 8 + 1), last_row = std::min(text_rows(), yb / 8 + 1);
+    for (int row = first_row; row <= last_row; ++row)
+      for (int col = first_col; col <= last_col; ++col)
+        gtext_[static_cast<size_t>(row - 1) * kTextCols + col - 1] = kBlankGraphics;
   } else {
     // Clockwise from the top-left corner, every pixel once; the style
     // pattern runs on round the box.

@@ -42,7 +42,7 @@ void Message(korvel::Korvel& k, std::string_view text) {
 }
 
 // F8: which output device.  The plotter and printer plot menus are not part
-// of the program yet; choosing one comes back to the bar as Esc does.
+// of the program yet; choosing one says so and comes back to the bar.
 void AskOutputDevice(korvel::Korvel& k) {
   for (;;) {
     k.ui.ClearRow(1, 1);
@@ -50,7 +50,15 @@ void AskOutputDevice(korvel::Korvel& k) {
         "(P)lotter or (D)ot Matrix Printer is to be used, <Esc>exit (defaut is P):");
     const std::string key = k.ui.ReadKey();
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    if (c == 'P' || c == platform::kEnter || c == 'D' || c == platform::kEsc) break;
+    if (c == platform::kEsc) break;
+    if (c == 'P' || c == platform::kEnter) {
+      Message(k, "The plotter menu is not built yet, any key to continue...");
+      return;
+    }
+    if (c == 'D') {
+      Message(k, "The printer plot menu is not built yet, any key to continue...");
+      return;
+    }
     k.pc.Tone(50, 0.5);
   }
   DrawKeyBar(k);
@@ -103,9 +111,13 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
         break;
       case 10:
         return KeyLoopEnd::kBackToMenu;
+      case 3:
+        Message(k, "Curve edit mode is not built yet, any key to continue...");
+        break;
+      case 4:
+        Message(k, "Geometry mode is not built yet, any key to continue...");
+        break;
       default:
-        // F3 and F4 (edit and geometry modes) are not part of the program
-        // yet: the plot stays.
         break;
     }
   }

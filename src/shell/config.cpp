@@ -1,5 +1,6 @@
 #include "shell/config.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -37,28 +38,36 @@ std::optional<int16_t> ParseConfigNumber(const std::string& field) {
 
 void ReadConfig(korvel::Korvel& k) {
   auto& files = k.pc.files();
-  std::array<int16_t, 9> values{};
-  bool ok = true;
+  // The nine values in file order: ProfileColour(1..8), then PlotGaps.
+  std::array<int16_t*, 9> targets{};
+  for (int i = 0; i < 8; ++i) targets[i] = &k.ProfileColour[i + 1];
+  targets[8] = &k.store->PlotGaps;
+  // Any failure (no file, the file ended, a number that is not one or lies
+  // outside the 16-bit range) puts all nine values back to their defaults,
+  // and reading goes on with the next number into the next value: a bad
+  // number loses what came before it, not what comes after.
+  bool open = true;
   try {
     files.Open(kConfigChannel, kConfigFileName, platform::OpenMode::kInput);
-    for (auto& v : values) {
-      const auto n = ParseConfigNumber(files.ReadValue(kConfigChannel));
-      if (!n) {
-        ok = false;
-        break;
-      }
-      v = *n;
-    }
   } catch (const platform::DosError&) {
-    ok = false;
+    open = false;
+  }
+  for (int16_t* target : targets) {
+    std::optional<int16_t> n;
+    if (open) {
+      try {
+        n = ParseConfigNumber(files.ReadValue(kConfigChannel));
+      } catch (const platform::DosError&) {
+        n.reset();
+      }
+    }
+    if (n) {
+      *target = *n;
+    } else {
+      SetDefaults(k);
+    }
   }
   files.Close(kConfigChannel);
-  if (!ok) {
-    SetDefaults(k);
-    return;
-  }
-  for (int i = 0; i < 8; ++i) k.ProfileColour[i + 1] = values[i];
-  k.store->PlotGaps = values[8];
 }
 
 void WriteConfig(korvel::Korvel& k) {

@@ -159,7 +159,7 @@ void DrawMainScreen(korvel::Korvel& k) {
   ui.ShowScreenPage(3, 0);
 }
 
-void EndProgram(korvel::Korvel& k) {
+void EndProgram(korvel::Korvel& k, int status) {
   auto& files = k.pc.files();
   files.Close(2);
   std::string failure;
@@ -172,13 +172,15 @@ void EndProgram(korvel::Korvel& k) {
   }
   k.ui.SetColour(7, 0);
   k.pc.screen().Clear();
-  if (!failure.empty()) {
+  // Ended by a person: the message waits for a key.  Ended by a signal
+  // (logout, shutdown): nobody would answer, so the program ends at once.
+  if (!failure.empty() && status == 0) {
     k.ui.PrintCentred(failure, 12);
     k.ui.PrintCentred(std::string_view("The settings are not kept, press any key"), 13);
     k.pc.WaitKey();
     k.pc.screen().Clear();
   }
-  k.pc.End(0);
+  k.pc.End(status);
 }
 
 int MainMenu(korvel::Korvel& k) {
@@ -255,8 +257,14 @@ int MainMenu(korvel::Korvel& k) {
           redraw = true;
           break;
         default:
-          // Items whose dialogs are not part of this program yet return to
-          // the main menu.
+          // Items whose dialogs are not part of this program yet say so on
+          // the hint row, with the wrong key's tone, and the menu comes back.
+          k.ui.ShowPromptHint(24, 1);
+          k.ui.ClearRow(24, 1);
+          k.pc.Tone(100, 1);
+          k.pc.screen().Print(k.MainMenuItems[static_cast<std::size_t>(k.MenuSel - 1)] +
+                              " is not built yet, any key to continue...");
+          k.ui.WaitAnyKey();
           redraw = true;
           break;
       }

@@ -14,6 +14,7 @@ void DrawMainScreen(korvel::Korvel& k);
 void WriteStatusValues(korvel::Korvel& k);
 
 // End Program: the configuration is written and the screen cleared.
-[[noreturn]] void EndProgram(korvel::Korvel& k);
+// status: the exit status (not 0 when the system asked the program to end).
+[[noreturn]] void EndProgram(korvel::Korvel& k, int status = 0);
 
 }  // namespace shell

@@ -79,8 +79,8 @@ int RunKorvel(korvel::Korvel& k) {
   if (!Startup(k)) return 1;
   try {
     return MainMenu(k);
-  } catch (const platform::CloseRequested&) {
-    EndProgram(k);
+  } catch (const platform::CloseRequested& close) {
+    EndProgram(k, close.status);
   }
 }
 

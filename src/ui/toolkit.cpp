@@ -54,12 +54,10 @@ Toolkit::Toolkit(platform::VirtualPC& pc, const Display& display, Variant varian
 // ---------------------------------------------------------------- key waits
 
 void Toolkit::WaitAnyKey() {
-  if (variant_ == Variant::kPikolan) {
-    pc_.WaitKey();
-  } else {
-    // One character: an extended key leaves its scan code for the next wait.
-    pc_.WaitChar();
-  }
+  // The whole key, in both programs: taking only the first character of an
+  // extended key would leave its scan code behind, to be typed into the
+  // next prompt (Down would leave "P", F1 ";").
+  pc_.WaitKey();
 }
 
 std::string Toolkit::ReadKey() {

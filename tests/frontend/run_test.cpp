@@ -145,7 +145,8 @@ TEST_F(RunProgramTest, BadCommandLinesAndScriptsStopBeforeTheProgramStarts) {
       {{"--keys"}, "--keys"},
       {{"--adapter", "hercules"}, "hercules"},
       {{"--frontend", "curses"}, "curses"},
-      {{"stray"}, "stray"},
+      {{"no-such-folder"}, "no-such-folder"},
+      {{dir_.string(), "second"}, "second"},
       {{"--mute=yes"}, "--mute"},
       {{"--keys", missing.string()}, missing.string()},
       {{"--keys", Keys("ab<Foo>")}, "<Foo>"},
@@ -159,6 +160,26 @@ TEST_F(RunProgramTest, BadCommandLinesAndScriptsStopBeforeTheProgramStarts) {
   }
 }
 
+TEST_F(RunProgramTest, FolderArgumentIsWhereTheProgramStarts) {
+  const fs::path survey = dir_ / "survey";
+  fs::create_directory(survey);
+  const fs::path started_in = fs::current_path();
+  // The dump's relative name is taken from where the program was started.
+  const std::vector<std::string> args = {"--frontend", "headless", "--keys", Keys(""), "--screen-dump",
+                                         fs::relative(dir_ / "screen.txt").string(), survey.string()};
+  fs::path seen;
+  EXPECT_EQ(Run(args, [&](platform::VirtualPC& pc) {
+              seen = fs::current_path();
+              pc.screen().Print("THERE");
+              return 0;
+            }),
+            0)
+      << err_;
+  fs::current_path(started_in);
+  EXPECT_EQ(seen, fs::canonical(survey));
+  EXPECT_EQ(FirstRow().substr(0, 5), "THERE");
+}
+
 TEST_F(RunProgramTest, HelpShowsTheOptions) {
   ::testing::internal::CaptureStdout();
   bool started = false;
@@ -166,7 +187,8 @@ TEST_F(RunProgramTest, HelpShowsTheOptions) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(started);
   for (const char* option : {"--frontend", "--keys", "--screen-dump", "--attr-dump", "--png", "--adapter",
-                             "--mute", "--sound-log"}) {
+                             "--mute", "--sound-log", "[FOLDER]",
+                             "in the folder that holds your survey"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
 }

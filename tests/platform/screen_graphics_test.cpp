@@ -213,6 +213,26 @@ TEST(ScreenGraphics, BoxOutlineAndFilled) {
   EXPECT_EQ(lit, 5 * 3);
 }
 
+// A filled box is a window or a cleared area: the characters it paints
+// over, wholly or in part, leave the text grid with their pixels; an
+// outline leaves the text alone.
+TEST(ScreenGraphics, FilledBoxClearsTheTextCellsItCovers) {
+  Screen s;
+  ASSERT_TRUE(s.SetMode(12));
+  auto text = [&](int row, int col) { return s.graphics_text()[(row - 1) * 80 + col - 1].ch; };
+  s.Locate(2, 1);
+  s.Print("ABCDEFGH");  // columns 1..8: pixels x 0..63, y 8..15
+  s.Box(16, 0, 41, 30, 7, false);
+  EXPECT_EQ(text(2, 3), 'C');
+  s.Box(16, 0, 41, 30, 0, true);  // column 3 wholly, 6 in part (x 40..41)
+  EXPECT_EQ(text(2, 2), 'B');
+  EXPECT_EQ(text(2, 3), ' ');
+  EXPECT_EQ(text(2, 6), ' ');
+  EXPECT_EQ(text(2, 7), 'G');
+  s.Box(0, 15, 7, 15, 0, true);  // one pixel row of cell (2, 1)
+  EXPECT_EQ(text(2, 1), ' ');
+}
+
 TEST(ScreenGraphics, BoxStyleRunsRoundTheBox) {
   Screen s;
   ASSERT_TRUE(s.SetMode(12));

@@ -126,17 +126,21 @@ TEST_F(PlotScreen, OtherKeysLeaveThePlotAsItIs) {
   EXPECT_TRUE(Frame() == before);
 }
 
-// Component arithmetic (F1), the edit and geometry modes (F3, F4) and
-// saving (F9) are not part of the program yet.
-TEST_F(PlotScreen, KeysOfLaterFeaturesLeaveThePlotAsItIs) {
+// The edit and geometry modes (F3, F4) are not part of the program yet:
+// each says so on the bar's row with the usual tone, a key brings the bar
+// back, and the plot stays as it is.
+TEST_F(PlotScreen, KeysOfLaterFeaturesSaySoAndLeaveThePlotAsItIs) {
   TwoNames();
   std::vector<uint8_t> before;
   Type({kEnter});
-  // F3 and F4 (the edit and geometry modes) are not part of the program yet.
   Then([&] { before = Frame(); }, Fn(3));
-  Type({Fn(4)});
+  Then([&] { At(1, 1, "Curve edit mode is not built yet, any key to continue..."); }, Fn(4));
+  Then([&] { At(1, 1, kBar); }, Fn(4));
+  Then([&] { At(1, 1, "Geometry mode is not built yet, any key to continue..."); }, Ch(' '));
   RunPlot();
+  EXPECT_TRUE(Heard(100, 1));
   EXPECT_EQ(Scr().mode(), 12);
+  At(1, 1, kBar);
   EXPECT_TRUE(Frame() == before);
 }
 
@@ -220,9 +224,13 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
   struct Case {
     std::vector<Key> answers;
     bool wrong_key_tone;
+    const char* not_built;  // the line shown for a menu not built yet, or nullptr
   };
-  for (const Case& c : {Case{{kEsc}, false}, Case{{Ch('p')}, false}, Case{{kEnter}, false},
-                        Case{{Ch('D')}, false}, Case{{Ch('x'), kEsc}, true}}) {
+  constexpr const char* kNoPlotter = "The plotter menu is not built yet, any key to continue...";
+  constexpr const char* kNoPrinter = "The printer plot menu is not built yet, any key to continue...";
+  for (const Case& c : {Case{{kEsc}, false, nullptr}, Case{{Ch('p')}, false, kNoPlotter},
+                        Case{{kEnter}, false, kNoPlotter}, Case{{Ch('D')}, false, kNoPrinter},
+                        Case{{Ch('x'), kEsc}, true, nullptr}}) {
     TwoNames();
     std::vector<uint8_t> before;
     Type({kEnter});
@@ -231,7 +239,9 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
     for (size_t i = 1; i < c.answers.size(); ++i) {
       Then([&] { At(1, 1, kDeviceQuestion); }, c.answers[i]);
     }
+    if (c.not_built) Then([&] { At(1, 1, c.not_built); }, Ch(' '));
     RunPlot();
+    EXPECT_EQ(Heard(100, 1), c.not_built != nullptr);
     EXPECT_EQ(Heard(50, 0.5), c.wrong_key_tone);
     EXPECT_EQ(Scr().mode(), 12);
     At(1, 1, kBar);

@@ -46,6 +46,19 @@ TEST(LoadScenario, AllLinesOfTheDemoSurveyLoad) {
   EXPECT_TRUE(Has(r.rows, "Specify name of survey line"));
 }
 
+// `korvel FOLDER` starts in the survey's folder: a name typed at the
+// prompt is found there.
+TEST(LoadScenario, FolderOnTheCommandLineIsWhereFilesAreFound) {
+  const fs::path survey = DemoCopy();
+  scenario::ScenarioOptions options;  // runs in a fresh, empty directory
+  options.extra_args = {survey.string()};
+  const scenario::ScenarioResult r = scenario::RunScenario("<Enter>SITE1<Enter><Enter>V1<Esc><Esc>", options);
+  fs::remove_all(survey);
+  EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
+  ASSERT_EQ(r.rows.size(), 25u) << r.stderr_text;
+  EXPECT_NE(r.rows[8].find("Number of profiles    : 8"), std::string::npos) << r.rows[8];
+}
+
 TEST(LoadScenario, FileListAndRefusedFiles) {
   scenario::ScenarioOptions options;
   options.dir = DemoCopy();

@@ -52,6 +52,11 @@ TEST(WindowLayout, FittingScale) {
   EXPECT_EQ(FittingScale(2560, 1380), 2);
   EXPECT_EQ(FittingScale(3840, 2100), 4);
   EXPECT_EQ(FittingScale(300, 200), 1);  // never below 1
+  // A 1280x1024 desktop with a 24-pixel panel, and a window frame with a
+  // 30-pixel title bar: 1280x960 still fits.
+  EXPECT_EQ(FittingScale(1280, 1000), 2);
+  EXPECT_EQ(FittingScale(1280, 1000, 0, 30), 2);
+  EXPECT_EQ(FittingScale(1280, 1000, 4, 30), 1);  // side borders no longer fit
 }
 
 TEST(WindowBlink, PhasesAndWakeUps) {

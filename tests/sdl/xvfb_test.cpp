@@ -208,7 +208,7 @@ class XClient {
 // An X server of our own on a free display, for the time of a test.
 class XServer {
  public:
-  XServer() {
+  explicit XServer(const std::string& screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -217,7 +217,7 @@ class XServer {
       const int null_fd = open("/dev/null", O_RDWR);
       if (null_fd >= 0) dup2(null_fd, 0), dup2(null_fd, 1), dup2(null_fd, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -388,9 +388,11 @@ class XvfbTest : public ::testing::Test {
     ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
   }
 
-  // The headless run's picture of the script.
-  platform::PixelImage Headless(const std::string& script) {
+  // The headless run's picture of the script (in a folder holding the
+  // files).
+  platform::PixelImage Headless(const std::string& script, const std::vector<fs::path>& files = {}) {
     const fs::path dir = MakeTempDir("xvfb-headless");
+    for (const fs::path& f : files) fs::copy_file(f, dir / f.filename());
     WriteText(dir / "keys.txt", script);
     const pid_t pid = Start({korvel_.string(), "--frontend", "headless", "--keys", (dir / "keys.txt").string(),
                              "--png", (dir / "want.png").string()},
@@ -400,6 +402,66 @@ class XvfbTest : public ::testing::Test {
     EXPECT_TRUE(platform::ReadPng((dir / "want.png").string(), image));
     fs::remove_all(dir);
     return image;
+  }
+
+  // Waits (up to 20 s) until the window shows the picture; "" when it did,
+  // else what differs.
+  std::string WaitForPicture(const std::string& id, const platform::PixelImage& want, const fs::path& dir) {
+    std::string why = "no picture taken";
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until) {
+      const fs::path shot_path = dir / "window.png";
+      server_->Run("import -window " + id + " png:" + shot_path.string());
+      platform::PixelImage shot;
+      if (platform::ReadPng(shot_path.string(), shot)) {
+        why = Compare(shot, want, dir / "window-DIFF.png");
+        if (why.empty()) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return why;
+  }
+
+  // KORVEL in its window in a fresh folder holding SITE1.R17, its lines
+  // loaded by a key script; returns once the window shows them.
+  struct Running {
+    pid_t pid = -1;
+    fs::path dir;
+    std::string window;
+  };
+  Running StartWithLinesLoaded() {
+    const std::string load = "<Enter>SITE1<Enter><Enter>V1<Esc><Esc>";
+    const fs::path site1 = fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17";
+    const platform::PixelImage want = Headless(load, {site1});
+    Running r;
+    r.dir = MakeTempDir("xvfb-loaded");
+    fs::copy_file(site1, r.dir / "SITE1.R17");
+    WriteText(r.dir / "keys.txt", load);
+    r.pid = Start({korvel_.string(), "--frontend", "sdl", "--mute", "--keys", (r.dir / "keys.txt").string()}, r.dir,
+                  {"DISPLAY=" + server_->display(), "KORVEL_BLINK=off", "KORVEL_SCALE=1"}, r.dir / "log.txt");
+    r.window = server_->FindWindow("KORVEL");
+    EXPECT_FALSE(r.window.empty()) << "no KORVEL window; see " << r.dir / "log.txt";
+    if (!r.window.empty()) {
+      EXPECT_EQ(WaitForPicture(r.window, want, r.dir), "") << "the lines did not load";
+    }
+    return r;
+  }
+
+  // The question before closing, answered with the key (an xdotool key
+  // name): in the desktop's message box when one comes up in time, else in
+  // the window.  False when no box came and the key went to the window.
+  bool Answer(const Running& r, const std::string& key) {
+    std::string box = server_->FindTopLevel("Close KORVEL", std::chrono::seconds(10));
+    if (box.empty()) {
+      server_->Run("xdotool windowfocus --sync " + r.window + " key " + key);
+      return false;
+    }
+    // Again, should the key have come before the box took it.
+    for (int tries = 0; !box.empty() && tries < 10; ++tries) {
+      server_->Run("xdotool windowfocus --sync " + box + " key " + key);
+      box = server_->FindTopLevel("Close KORVEL", std::chrono::seconds(1));
+    }
+    return true;
   }
 
   fs::path korvel_;
@@ -447,19 +509,7 @@ TEST_F(XvfbTest, WindowShowsWhatTheHeadlessRunShows) {
 
     // The program takes the keys in its own time: look until the picture
     // matches, for a while.
-    std::string why = "no picture taken";
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until) {
-      const fs::path shot_path = dir / "window.png";
-      server_->Run("import -window " + id + " png:" + shot_path.string());
-      platform::PixelImage shot;
-      if (platform::ReadPng(shot_path.string(), shot)) {
-        why = Compare(shot, want, dir / "window-DIFF.png");
-        if (why.empty()) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_EQ(why, "") << "window picture in " << dir;
+    EXPECT_EQ(WaitForPicture(id, want, dir), "") << "window picture in " << dir;
 
     // Waiting for the next key, the program sleeps.
     const long before = CpuTicks(pid);
@@ -467,13 +517,14 @@ TEST_F(XvfbTest, WindowShowsWhatTheHeadlessRunShows) {
     EXPECT_LE(CpuTicks(pid) - before, sysconf(_SC_CLK_TCK) / 10) << "the idle program used the processor";
 
     // Closing ends it as End Program does (which writes KORVEL.INI); with
-    // no lines loaded nothing is asked.
+    // no lines loaded nothing is asked.  SIGTERM ends it the same way, with
+    // the status of a program ended by SIGTERM.
     if (c.close_by_signal) {
       kill(pid, SIGTERM);
     } else {
       ASSERT_TRUE(server_->CloseWindow(id));
     }
-    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(20)), c.close_by_signal ? 128 + SIGTERM : 0);
     EXPECT_TRUE(fs::exists(dir / "KORVEL.INI"));
     if (!HasFailure()) fs::remove_all(dir);
   }
@@ -592,62 +643,79 @@ TEST_F(XvfbTest, KeysThroughTheXServer) {
   pc.set_frontend(nullptr);
 }
 
-// The native question before closing, answered with the keyboard.
-// Off in the suite: run after the other window tests, SDL's native box
-// sometimes never takes the answer xdotool sends, and the process then
-// cannot be stopped (SDL turns SIGTERM into a close request that waits for
-// the same box).  Run it by hand with --gtest_also_run_disabled_tests
-// --gtest_filter='*ClosingWithDataLoaded*'; it passes alone.  The close
-// request itself is tested by WindowTest without the native box.
-TEST_F(XvfbTest, DISABLED_ClosingWithDataLoadedAsksInAMessageBox) {
-  InProcessWindow x(server_->display());
-  struct Case {
-    const char* answer_key;
-    bool closes;
-  };
-  // A box that took no answer would hold the test up for ever: give up
-  // after two minutes, taking the X server (and with it the box) along.
-  Watchdog watchdog(std::chrono::seconds(120), server_->pid());
-  for (const Case& c : {Case{"Escape", false}, Case{"Return", true}}) {
-    SCOPED_TRACE(c.answer_key);
-    std::unique_ptr<WindowFrontend> fe = InProcessWindow::Open();
-    ASSERT_NE(fe, nullptr);
-    platform::VirtualPC pc;
-    pc.set_frontend(fe.get());
-    pc.set_close_guard([] { return true; });
-    pc.PollKey();
-    const std::string window = server_->FindWindow("KORVEL");
-    ASSERT_FALSE(window.empty());
-    // The person answers the box once it is on the screen (again, should
-    // the key have come before the box took it); on an X server without the
-    // fonts SDL's box needs, the question comes up in the window instead.
-    std::thread person([&] {
-      std::string box = server_->FindTopLevel("Close KORVEL", std::chrono::seconds(5));
-      if (box.empty()) {
-        server_->Run("xdotool windowfocus --sync " + window + " key " + c.answer_key);
-      }
-      for (int tries = 0; !box.empty() && tries < 10; ++tries) {
-        server_->Run("xdotool windowfocus --sync " + box + " key " + c.answer_key);
-        box = server_->FindTopLevel("Close KORVEL", std::chrono::seconds(1));
-      }
-      // After a cancelled close the person goes on typing.
-      if (!c.closes) server_->Run("xdotool windowfocus --sync " + window + " key --delay 40 x");
-    });
-    EXPECT_TRUE(server_->CloseWindow(window));
-    bool closed = false;
-    std::string key;
-    try {
-      key = pc.WaitKey().text();
-    } catch (const platform::CloseRequested&) {
-      closed = true;
-    }
-    person.join();
-    EXPECT_EQ(closed, c.closes);
-    if (!c.closes) {
-      EXPECT_EQ(key, "x");
-    }
-    pc.set_frontend(nullptr);
+// The question before closing, answered with the keyboard, in KORVEL's own
+// process (which the test can always stop by its id): the close button
+// with lines loaded asks; Esc goes on, Enter ends through End Program.
+// Every wait is bounded; a program that does not end is killed.
+TEST_F(XvfbTest, ClosingWithDataLoadedAsksInAMessageBox) {
+  const Running r = StartWithLinesLoaded();
+  ASSERT_FALSE(r.window.empty());
+  ASSERT_TRUE(server_->CloseWindow(r.window));
+  const bool boxed = Answer(r, "Escape");
+  // Cancelled: the program goes on.
+  int status = 0;
+  EXPECT_EQ(waitpid(r.pid, &status, WNOHANG), 0) << "ended although the close was cancelled";
+  ASSERT_TRUE(server_->CloseWindow(r.window));
+  EXPECT_EQ(Answer(r, "Return"), boxed);
+  EXPECT_EQ(WaitExit(r.pid, std::chrono::seconds(20)), 0) << "see " << r.dir / "log.txt";
+  EXPECT_TRUE(fs::exists(r.dir / "KORVEL.INI"));
+  if (!boxed) std::fprintf(stderr, "no message box on this X server (no fonts?): asked in the window\n");
+  if (!HasFailure()) fs::remove_all(r.dir);
+}
+
+// Ctrl+C in the terminal the window was started from (SIGINT) counts as
+// closing the window: with lines loaded it asks.  SIGTERM ends the program
+// at once through End Program, asking nothing, with status 143.
+TEST_F(XvfbTest, SignalsEndTheWindowLikeClosingIt) {
+  {
+    SCOPED_TRACE("SIGINT with lines loaded");
+    const Running r = StartWithLinesLoaded();
+    ASSERT_FALSE(r.window.empty());
+    kill(r.pid, SIGINT);
+    Answer(r, "Return");
+    EXPECT_EQ(WaitExit(r.pid, std::chrono::seconds(20)), 0) << "see " << r.dir / "log.txt";
+    EXPECT_TRUE(fs::exists(r.dir / "KORVEL.INI"));
+    if (!HasFailure()) fs::remove_all(r.dir);
   }
+  {
+    SCOPED_TRACE("SIGTERM with lines loaded");
+    const Running r = StartWithLinesLoaded();
+    ASSERT_FALSE(r.window.empty());
+    kill(r.pid, SIGTERM);
+    EXPECT_EQ(WaitExit(r.pid, std::chrono::seconds(10)), 128 + SIGTERM) << "see " << r.dir / "log.txt";
+    EXPECT_TRUE(fs::exists(r.dir / "KORVEL.INI"));
+    if (!HasFailure()) fs::remove_all(r.dir);
+  }
+  {
+    SCOPED_TRACE("SIGINT with no lines");
+    const fs::path dir = MakeTempDir("xvfb-sigint");
+    const pid_t pid = Start({korvel_.string(), "--frontend", "sdl", "--mute"}, dir,
+                            {"DISPLAY=" + server_->display(), "KORVEL_SCALE=1"}, dir / "log.txt");
+    ASSERT_FALSE(server_->FindWindow("KORVEL").empty());
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(fs::exists(dir / "KORVEL.INI"));
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+}
+
+// Without KORVEL_SCALE the window takes the largest whole scale that fits
+// the desktop: on 1280x1024 that is 1280x960.
+TEST(XvfbScale, WindowTakesTheLargestScaleThatFits) {
+  std::string tool;
+  if (ToolsMissing(tool)) GTEST_SKIP() << tool << " is not installed";
+  XServer server("1280x1024x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const fs::path dir = MakeTempDir("xvfb-scale");
+  const pid_t pid = Start({(fs::path(KORVEL_BINARY_DIR) / "apps" / "korvel").string(), "--frontend", "sdl", "--mute"},
+                          dir, {"DISPLAY=" + server.display()}, dir / "log.txt");
+  const std::string id = server.FindWindow("KORVEL");
+  ASSERT_FALSE(id.empty());
+  const std::string geometry = server.Run("xdotool getwindowgeometry " + id);
+  EXPECT_NE(geometry.find("Geometry: 1280x960"), std::string::npos) << geometry;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 128 + SIGTERM);
+  fs::remove_all(dir);
 }
 
 }  // namespace

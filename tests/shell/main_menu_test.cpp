@@ -101,6 +101,21 @@ TEST_F(ShellTest, ContourItemWithoutDataShowsTheNoDataMessage) {
   EXPECT_EQ(k_->MenuSel, 1);
 }
 
+// Items whose dialogs are not built yet say so on one line, with the wrong
+// key's tone; a key brings the menu back.
+TEST_F(ShellTest, ItemsNotBuiltYetSaySo) {
+  for (const auto& [item, text] : {std::pair{4, "Convert DL Files to KORVEL Format"}}) {
+    Start();
+    Run(Item(item));
+    EXPECT_TRUE(Heard(100, 1)) << text;
+    EXPECT_NE(Row(24).find(std::string(text) + " is not built yet, any key to continue..."), std::string::npos)
+        << Row(24);
+    Run({Ch(' ')});
+    EXPECT_EQ(k_->MenuSel, 1) << text;
+    EXPECT_NE(Row(24).find("Use arrow keys"), std::string::npos) << Row(24);
+  }
+}
+
 TEST_F(ShellTest, CopyFilesWithoutTheCompanionNamesItsFileName) {
   Start();
   Run(Item(8));
@@ -237,10 +252,21 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"lf_only_no_final_newline", "7\n7\n7\n7\n7\n7\n7\n7\n1",
                    {7, 7, 7, 7, 7, 7, 7, 7, 1}},
         ConfigCase{"seven_numbers", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n", kDefaults},
+        // A bad number sets all nine to their defaults and reading goes on
+        // with the next number: the values after it are kept.
         ConfigCase{"out_of_16_bit_range",
-                   " 1 \r\n 2 \r\n 40000 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n", kDefaults},
-        ConfigCase{"not_a_number", " 1 \r\n 2 \r\n blue \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n",
+                   " 1 \r\n 2 \r\n 40000 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n",
+                   {4, 3, 1, 4, 5, 6, 7, 1, 0}},
+        ConfigCase{"below_16_bit_range_first",
+                   "-32769 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n",
+                   {4, 2, 3, 4, 5, 6, 7, 1, 0}},
+        ConfigCase{"out_of_range_last", " 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 99999 \r\n",
                    kDefaults},
+        ConfigCase{"not_a_number", " 1 \r\n 2 \r\n blue \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n",
+                   {4, 3, 1, 4, 5, 6, 7, 1, 0}},
+        ConfigCase{"sixteen_bit_limits",
+                   "-32768 \r\n 32767 \r\n 3 \r\n 4 \r\n 5 \r\n 6 \r\n 7 \r\n 1 \r\n 0 \r\n",
+                   {-32768, 32767, 3, 4, 5, 6, 7, 1, 0}},
         ConfigCase{"empty", "", kDefaults}),
     [](const auto& info) { return std::string(info.param.name); });
 

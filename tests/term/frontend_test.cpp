@@ -18,7 +18,6 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,7 +324,9 @@ TEST(TermFrontend, TextCellsInTheirColours) {
   EXPECT_NE(out.find("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x98\xba"), std::string::npos);
   EXPECT_NE(out.find("\x1b[93m"), std::string::npos);  // bright yellow
   EXPECT_NE(out.find("\x1b[44m"), std::string::npos);  // blue background
-  EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[(0;)?5m"))) << "blink";
+  // Blink on, alone or after a reset.
+  EXPECT_TRUE(out.find("\x1b[5m") != std::string::npos || out.find("\x1b[0;5m") != std::string::npos)
+      << "blink";
 }
 
 TEST(TermFrontend, GraphicsModesAsMosaicOrImage) {

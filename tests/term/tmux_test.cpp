@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -273,6 +272,79 @@ TEST_F(TermInTmux, ScreenMatchesTheHeadlessDump) {
   ExpectPaneShows(tmux, Headless("<Down><Down><Down><Down><Right><Enter><Down>  <Esc><Left><Up><Up><Up><Enter>n"));
 }
 
+// UTF-8 text as code points, one a cell.
+std::u32string Cells(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (int k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+// The text of cells first..80 (1-based) of a row, mosaic blocks as blanks,
+// blanks trimmed at the right; as ASCII (other characters as '?').
+std::string TextFrom(const std::string& row, std::size_t first) {
+  const std::u32string cells = Cells(row);
+  std::string out;
+  for (std::size_t c = first - 1; c < cells.size() && c < 80; ++c) {
+    const char32_t ch = cells[c];
+    out += ch >= 0x2580 && ch <= 0x259F ? ' ' : ch < 0x80 ? static_cast<char>(ch) : '?';
+  }
+  return RightTrimmed(out);
+}
+
+// The line window of F6 over the plot, in the terminal: each of its rows
+// the terminal shows holds what the headless dump holds there, and no
+// label of the plot under the window shows beside the line names.
+TEST_F(TermInTmux, LineWindowRowsMatchTheHeadlessDump) {
+  const std::string keys = "<Enter>SITE1<Enter><Enter>V1<Esc><Esc><Down><Enter><Enter><F6>";
+  Tmux tmux;
+  fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", tmux.dir() / "SITE1.R17");
+  std::ofstream(tmux.dir() / "keys.txt") << keys;
+  // The same run headless, in a folder of its own with the same file.
+  TempDir dump_dir;
+  fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", dump_dir.path / "SITE1.R17");
+  std::ofstream(dump_dir.path / "keys.txt") << keys;
+  int status = -1;
+  Shell("cd " + Quote(dump_dir.path.string()) + " && " + Quote(kKorvel.string()) +
+            " --frontend headless --mute --keys keys.txt --screen-dump screen.txt",
+        &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<std::string> dump = Lines(ReadFile(dump_dir.path / "screen.txt"));
+  ASSERT_EQ(dump.size(), 60u);
+
+  tmux.Start("KORVEL_TERM_GRAPHICS=block " + KorvelCommand("--keys keys.txt"));
+  const std::vector<std::string> pane = tmux.WaitFor([](const std::vector<std::string>& s) {
+    return !s.empty() && s[0].rfind("Select  Up/Dn", 0) == 0;
+  });
+  ASSERT_FALSE(pane.empty());
+  ASSERT_EQ(pane[0].rfind("Select  Up/Dn", 0), 0u) << "F6 did not open the line window";
+  // The window's rows: the rows of the dump naming a line of the file.
+  constexpr std::size_t kWindowColumn = 52;
+  int compared = 0;
+  for (const std::string& row : dump) {
+    const std::string window_text = TextFrom(row, kWindowColumn);
+    const std::size_t name = window_text.find("L0");
+    if (name == std::string::npos && window_text.find("L1") == std::string::npos) continue;
+    EXPECT_TRUE(window_text.size() >= 5 && window_text.compare(window_text.size() - 5, 5, "B/V/1") == 0)
+        << "something beside the line's codes: '" << window_text << "'";
+    for (const std::string& shown : pane) {
+      const std::string pane_text = TextFrom(shown, kWindowColumn);
+      // The same line of the window (the terminal may leave some out where
+      // rows of the screen share a terminal row).
+      if (pane_text.find(window_text.substr(window_text.find('L'), 5)) == std::string::npos) continue;
+      EXPECT_EQ(pane_text.substr(pane_text.find_first_not_of(' ')), window_text.substr(window_text.find_first_not_of(' ')));
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0) << "no row of the window in the pane";
+}
+
 TEST_F(TermInTmux, SmallTerminalGetsAMessageAndTheScreenComesBack) {
   Tmux tmux;
   tmux.Start(KorvelCommand());
@@ -297,20 +369,23 @@ TEST_F(TermInTmux, SmallTerminalGetsAMessageAndTheScreenComesBack) {
 }
 
 // However the program ends, the shell gets the terminal back as it was:
-// the normal screen, the cursor, line editing and echo.
+// the normal screen, the cursor, line editing and echo.  Ctrl+C ends it as
+// End Program does; SIGTERM and SIGHUP end it the same way, with the
+// signal's status; only a crash leaves the settings unwritten.
 TEST_F(TermInTmux, TerminalIsRestoredOnEveryExit) {
   struct Case {
     const char* how;
     int signal;        // sent to the program (0: none)
     const char* keys;  // typed into the pane
     int status;        // what the shell sees
+    bool settings;     // KORVEL.INI written
   };
   const Case cases[] = {
-      {"End Program", 0, "Down Down Down Down Down Down Enter", 0},
-      {"Ctrl+C", 0, "C-c", 128 + SIGINT},
-      {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
-      {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
-      {"a crash", SIGSEGV, "", 128 + SIGSEGV},
+      {"End Program", 0, "Down Down Down Down Down Down Enter", 0, true},
+      {"Ctrl+C", 0, "C-c", 0, true},
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM, true},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP, true},
+      {"a crash", SIGSEGV, "", 128 + SIGSEGV, false},
   };
   const Dump menu = Headless("");
   for (const Case& c : cases) {
@@ -331,12 +406,64 @@ TEST_F(TermInTmux, TerminalIsRestoredOnEveryExit) {
     EXPECT_EQ(RightTrimmed(Lines(ReadFile(tmux.dir() / "status.txt")).at(0)), "status=" + std::to_string(c.status))
         << c.how;
     const std::string stty = ReadFile(tmux.dir() / "stty.txt");
+    // The words of stty -a; a mode that is off shows as "-mode".
+    std::vector<std::string> words;
+    std::istringstream split(stty);
+    for (std::string w; split >> w;) words.push_back(w);
     for (const char* mode : {"icanon", "echo", "icrnl", "isig", "ixon", "opost"}) {
-      EXPECT_TRUE(std::regex_search(stty, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)")))
+      EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end())
           << c.how << ": " << mode << " is off in\n" << stty;
     }
     EXPECT_EQ(tmux.Display("#{alternate_on}"), "0") << c.how;
     EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1") << c.how;
+    EXPECT_EQ(fs::exists(tmux.dir() / "KORVEL.INI"), c.settings) << c.how;
+  }
+}
+
+// With profile lines loaded Ctrl+C asks first, as closing the window does:
+// Esc goes on with the program as it was, Enter ends it through End
+// Program.  SIGTERM never asks: nobody may be there to answer.
+TEST_F(TermInTmux, CtrlCWithLinesLoadedAsksAndSigtermDoesNot) {
+  const std::string load = "<Enter>SITE1<Enter><Enter>V1<Esc><Esc>";
+  auto loaded = [](const std::vector<std::string>& s) {
+    return s.size() > 8 && s[8].find("Number of profiles    : 8") != std::string::npos;
+  };
+  auto asking = [](const std::vector<std::string>& s) {
+    for (const std::string& row : s) {
+      if (row.find("Profile lines are loaded and will be lost.") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const bool by_sigterm : {false, true}) {
+    Tmux tmux;
+    fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", tmux.dir() / "SITE1.R17");
+    std::ofstream(tmux.dir() / "keys.txt") << load;
+    tmux.Start("sh -c " + Quote("trap : INT; " + KorvelCommand("--keys keys.txt") +
+                                "; echo status=$? > status.txt; sleep 60"));
+    const std::vector<std::string> menu = tmux.WaitFor(loaded);
+    ASSERT_TRUE(loaded(menu)) << "the lines did not load";
+    if (by_sigterm) {
+      kill(tmux.ProgramPid(), SIGTERM);
+    } else {
+      tmux.Keys("C-c");
+      ASSERT_TRUE(asking(tmux.WaitFor(asking))) << "Ctrl+C did not ask";
+      tmux.Keys("Escape");
+      EXPECT_EQ(RightTrimmed(tmux.WaitForRows(menu)), RightTrimmed(menu)) << "Esc did not go on";
+      EXPECT_FALSE(fs::exists(tmux.dir() / "status.txt"));
+      tmux.Keys("C-c");
+      ASSERT_TRUE(asking(tmux.WaitFor(asking))) << "Ctrl+C did not ask again";
+      tmux.Keys("Enter");
+    }
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (ReadFile(tmux.dir() / "status.txt").empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+    const std::string how = by_sigterm ? "SIGTERM" : "Ctrl+C";
+    EXPECT_EQ(RightTrimmed(Lines(ReadFile(tmux.dir() / "status.txt")).at(0)),
+              "status=" + std::to_string(by_sigterm ? 128 + SIGTERM : 0))
+        << how;
+    EXPECT_TRUE(fs::exists(tmux.dir() / "KORVEL.INI")) << how;
+    EXPECT_EQ(tmux.Display("#{alternate_on}"), "0") << how;
   }
 }
 

@@ -57,11 +57,20 @@ TEST_F(ToolkitTest, KorvelKeyWaitsDeliverOneCharacterPerCall) {
   EXPECT_EQ(tk_.ReadKey(), std::string(1, '\0'));
   EXPECT_EQ(tk_.ReadKey(), std::string(1, C(59)));
   EXPECT_EQ(tk_.ReadKey(), "x");
-  // WaitAnyKey on an extended key leaves its scan code for the next wait.
-  Press(platform::kScanUp);
-  tk_.WaitAnyKey();
-  EXPECT_EQ(tk_.ReadKey(), std::string(1, C(72)));
   EXPECT_THROW(tk_.ReadKey(), platform::ScriptEnded);
+}
+
+// A message dismissed with an arrow or a function key must not leave the
+// key's scan code behind for the next prompt.
+TEST_F(ToolkitTest, WaitAnyKeyTakesTheWholeExtendedKeyInBothPrograms) {
+  for (ui::Toolkit* tk : {&tk_, &pik_}) {
+    for (uint8_t scan : {platform::kScanDown, platform::kScanF1}) {
+      Press(scan);
+      Type("z");
+      tk->WaitAnyKey();
+      EXPECT_EQ(tk->ReadKey(), "z") << "scan code " << int{scan};
+    }
+  }
 }
 
 TEST_F(ToolkitTest, PikolanKeyWaitsDeliverWholeKeys) {

@@ -165,9 +165,10 @@ Placement PlacePicture(int src_w, int src_h, int out_w, int out_h) {
   return centred(w, h);
 }
 
-int FittingScale(int usable_w, int usable_h) {
+int FittingScale(int usable_w, int usable_h, int frame_w, int frame_h) {
   int scale = 1;
-  while ((scale + 1) * kWindowBaseWidth <= usable_w && (scale + 1) * kWindowBaseHeight <= usable_h) ++scale;
+  while ((scale + 1) * kWindowBaseWidth + frame_w <= usable_w && (scale + 1) * kWindowBaseHeight + frame_h <= usable_h)
+    ++scale;
   return scale;
 }
 

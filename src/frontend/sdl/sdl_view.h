@@ -82,8 +82,9 @@ Placement PlacePicture(int src_w, int src_h, int out_w, int out_h);
 // size every mode fits in at that scale).
 constexpr int kWindowBaseWidth = 640;
 constexpr int kWindowBaseHeight = 480;
-// The largest scale (at least 1) whose window fits in the usable desktop
-// area.
-int FittingScale(int usable_w, int usable_h);
+// The largest scale (at least 1) whose window, with the window manager's
+// frame around it (frame_w, frame_h: the frame's total width and height),
+// fits in the usable desktop area (the desktop without its panels).
+int FittingScale(int usable_w, int usable_h, int frame_w = 0, int frame_h = 0);
 
 }  // namespace frontend

@@ -1,6 +1,9 @@
 #include "frontend/sdl/sdl_window.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <optional>
 
 #include "frontend/audio/audio.h"
@@ -21,6 +24,27 @@ constexpr uint64_t kFrameMs = 16;
 // A wait with nothing blinking still wakes now and then; it costs nothing
 // and keeps the loop honest should an event ever be missed.
 constexpr Uint32 kIdleWaitMs = 500;
+
+// Ctrl+C in the terminal the program was started from (SIGINT) and a request
+// to end (SIGTERM), noted by the handlers and dealt with by the pump.
+volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_terminated_by = 0;
+
+void OnSignal(int sig) {
+  if (sig == SIGINT) {
+    g_interrupted = 1;
+  } else {
+    g_terminated_by = sig;
+  }
+}
+
+constexpr int kWindowSignals[] = {SIGINT, SIGTERM};
+
+// A request to end ends the program at once, through its End Program: it
+// may come at a shutdown, with nobody there to answer a question.
+void EndIfTerminated() {
+  if (const int sig = g_terminated_by) throw platform::CloseRequested{128 + sig};
+}
 
 // True to close, false to go on; nothing when no message box can be shown
 // here (no desktop message system, no fonts on the X server).
@@ -55,8 +79,10 @@ struct SystemLibraryAllocations {
 
 std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowOptions options, std::string& error) {
   // Closing the window is the program's business (it may ask first), so
-  // SDL must not turn it into a quit of its own.
+  // SDL must not turn it into a quit of its own.  Nor may it turn Ctrl+C
+  // and SIGTERM into the same quit event: the one asks, the other must not.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   [[maybe_unused]] const SystemLibraryAllocations not_ours;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError() +
@@ -64,13 +90,11 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowOptions options, std:
     return nullptr;
   }
   int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
-                // Room for the window's frame and a panel.
-                ? FittingScale(usable.w - 32, usable.h - 64)
-                : 1;
-  }
+  SDL_Rect usable{};
+  const bool fit = scale <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  // The usable bounds leave out the desktop's panels already; the frame is
+  // known once the window is there.
+  if (scale <= 0) scale = fit ? FittingScale(usable.w, usable.h) : 1;
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kWindowBaseWidth * scale, kWindowBaseHeight * scale,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -78,6 +102,15 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowOptions options, std:
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (fit && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    const int framed = FittingScale(usable.w, usable.h, left + right, top + bottom);
+    if (framed != scale) {
+      scale = framed;
+      SDL_SetWindowSize(window, kWindowBaseWidth * scale, kWindowBaseHeight * scale);
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -96,6 +129,17 @@ WindowFrontend::WindowFrontend(WindowOptions options, SDL_Window* window, SDL_Re
       renderer_(renderer),
       feeder_(std::move(options_.script)),
       start_ms_(SDL_GetTicks64()) {
+  g_interrupted = 0;
+  g_terminated_by = 0;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a wait is cut short
+  for (std::size_t i = 0; i < std::size(kWindowSignals); ++i) {
+    sigaction(kWindowSignals[i], nullptr, &previous_signals_[i]);
+    // A signal the program was started with ignored (nohup) stays ignored.
+    if (previous_signals_[i].sa_handler != SIG_IGN) sigaction(kWindowSignals[i], &sa, nullptr);
+  }
   SDL_SetWindowMinimumSize(window_, 320, 200);
   SDL_StartTextInput();
   if (options_.sound) sound_ = OpenAudio();
@@ -106,6 +150,7 @@ WindowFrontend::WindowFrontend(WindowOptions options, SDL_Window* window, SDL_Re
 }
 
 WindowFrontend::~WindowFrontend() {
+  for (std::size_t i = 0; i < std::size(kWindowSignals); ++i) sigaction(kWindowSignals[i], &previous_signals_[i], nullptr);
   [[maybe_unused]] const SystemLibraryAllocations not_ours;
   if (texture_) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
@@ -192,7 +237,13 @@ bool WindowFrontend::AskInWindow(const platform::Screen& screen) {
   show();
   SDL_Event event;
   for (;;) {
-    if (!SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMs))) continue;
+    const bool got = SDL_WaitEventTimeout(&event, static_cast<int>(kIdleWaitMs));
+    EndIfTerminated();
+    if (g_interrupted) {
+      g_interrupted = 0;
+      return true;  // Ctrl+C again while asking: the person means it
+    }
+    if (!got) continue;
     switch (event.type) {
       case SDL_KEYDOWN:
         switch (event.key.keysym.sym) {
@@ -268,8 +319,17 @@ void WindowFrontend::Handle(platform::VirtualPC& pc, const SDL_Event& event) {
   }
 }
 
+void WindowFrontend::CheckSignals(platform::VirtualPC& pc) {
+  EndIfTerminated();
+  if (g_interrupted) {
+    g_interrupted = 0;
+    CloseAsked(pc);  // Ctrl+C counts as closing the window
+  }
+}
+
 void WindowFrontend::Pump(platform::VirtualPC& pc, bool block) {
   SDL_Event event;
+  CheckSignals(pc);
   while (SDL_PollEvent(&event)) Handle(pc, event);
   Refill(pc.keyboard());
   if (!block) {
@@ -288,6 +348,7 @@ void WindowFrontend::Pump(platform::VirtualPC& pc, bool block) {
       Handle(pc, event);
       while (SDL_PollEvent(&event)) Handle(pc, event);
     }
+    CheckSignals(pc);
     Refill(pc.keyboard());
   }
 }

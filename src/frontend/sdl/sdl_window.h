@@ -3,6 +3,7 @@
 // from the person's keyboard (after a key script, when one is given), the
 // speaker through SDL audio.
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,8 @@ class WindowFrontend : public ScriptedFrontend {
   void Type(platform::Key key);
   void Refill(platform::Keyboard& keyboard);
   void CloseAsked(platform::VirtualPC& pc);
+  // Ctrl+C (SIGINT) as closing the window; SIGTERM ends at once.
+  void CheckSignals(platform::VirtualPC& pc);
   bool AskInWindow(const platform::Screen& screen);
   // Shows frame_ in the window.
   void ShowFrame();
@@ -93,6 +96,7 @@ class WindowFrontend : public ScriptedFrontend {
   BlinkPhase shown_phase_;
   uint64_t shown_at_ = 0;
   bool dirty_ = true;  // the window was exposed or resized
+  struct sigaction previous_signals_[2] = {};  // SIGINT, SIGTERM as they were
 };
 
 }  // namespace frontend

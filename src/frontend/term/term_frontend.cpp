@@ -126,6 +126,8 @@ class BellSink : public platform::SoundSink {
 // The signals ncurses puts its own handlers on; they are put back as they
 // were when the terminal is given back.
 constexpr int kCursesSignals[] = {SIGINT, SIGTERM, SIGTSTP, SIGWINCH};
+// The signals the front end reads from its descriptor instead of dying of.
+constexpr int kWatchedSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP};
 
 }  // namespace
 
@@ -177,6 +179,8 @@ struct TerminalFrontend::Impl {
   void Deliver(platform::Keyboard& keyboard);
   void QuerySize();
   void Throttle(const platform::Screen& screen);
+  void HandleSignals(platform::VirtualPC& pc);
+  bool AskToEnd(platform::VirtualPC& pc);
 
   // output
   void Show(const platform::Screen& screen, bool force);
@@ -216,7 +220,9 @@ struct TerminalFrontend::Impl {
   bool cursor_on = false;
 
   // input
-  int winch_fd = -1;
+  int winch_fd = -1;  // SIGWINCH, SIGINT, SIGTERM, SIGHUP as they come
+  bool interrupted = false;  // Ctrl+C (SIGINT) not dealt with yet
+  int terminated_by = 0;     // SIGTERM or SIGHUP: the program ends
   std::string input;  // bytes not decoded yet
   SteadyClock::time_point input_time{};
   bool input_closed = false;
@@ -266,12 +272,14 @@ void TerminalFrontend::Impl::Open() {
     glyphs[b] = wcwidth(wc) == 1 ? wc : L'?';
   }
 
-  // Window size changes come through a descriptor the waits look at.  The
-  // signal is blocked before any thread (audio) starts, so that
-  // every thread leaves it to this one.
+  // Window size changes, Ctrl+C and the requests to end (SIGTERM at a
+  // shutdown, SIGHUP when the terminal goes) come through a descriptor the
+  // waits look at, so that the program ends through its own End Program.
+  // The signals are blocked before any thread (audio) starts, so that every
+  // thread leaves them to this one.
   sigset_t winch;
   sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
+  for (int sig : kWatchedSignals) sigaddset(&winch, sig);
   if (pthread_sigmask(SIG_BLOCK, &winch, &old_mask) == 0) mask_changed = true;
   winch_fd = signalfd(-1, &winch, SFD_NONBLOCK | SFD_CLOEXEC);
   if (winch_fd < 0) throw std::runtime_error(std::string("signalfd: ") + std::strerror(errno));
@@ -405,12 +413,12 @@ void TerminalFrontend::Impl::Close() {
     winch_fd = -1;
   }
   if (mask_changed) {
-    if (!sigismember(&old_mask, SIGWINCH)) {
-      sigset_t winch;
-      sigemptyset(&winch);
-      sigaddset(&winch, SIGWINCH);
-      pthread_sigmask(SIG_UNBLOCK, &winch, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (int sig : kWatchedSignals) {
+      if (!sigismember(&old_mask, sig)) sigaddset(&unblock, sig);
     }
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
     mask_changed = false;
   }
   if (out_file) {
@@ -464,7 +472,13 @@ void TerminalFrontend::Impl::Collect() {
 
   bool resized = false;
   signalfd_siginfo si;
-  while (winch_fd >= 0 && read(winch_fd, &si, sizeof si) == static_cast<ssize_t>(sizeof si)) resized = true;
+  while (winch_fd >= 0 && read(winch_fd, &si, sizeof si) == static_cast<ssize_t>(sizeof si)) {
+    switch (si.ssi_signo) {
+      case SIGWINCH: resized = true; break;
+      case SIGINT: interrupted = true; break;
+      default: terminated_by = static_cast<int>(si.ssi_signo); break;
+    }
+  }
   if (resized) {
     QuerySize();
     force_redraw = true;
@@ -524,6 +538,71 @@ void TerminalFrontend::Impl::Throttle(const platform::Screen& screen) {
   if (idle_polls > kIdlePolls) Wait(kIdleWaitMs);
   last_poll = SteadyClock::now();
   last_poll_generation = screen.generation();
+}
+
+// A request to end (SIGTERM, SIGHUP) ends the program at once, through its
+// End Program: nobody may be there to answer a question.  Ctrl+C is the
+// person closing the program: asked first when data would be lost.
+void TerminalFrontend::Impl::HandleSignals(platform::VirtualPC& pc) {
+  if (terminated_by) throw platform::CloseRequested{128 + terminated_by};
+  if (!interrupted) return;
+  interrupted = false;
+  if (pc.close_loses_data() && !AskToEnd(pc)) return;
+  throw platform::CloseRequested{};
+}
+
+// The question over the program's screen; true to end.  Enter or Y ends,
+// Esc or N goes on; keys typed meanwhile answer it and go no further.
+bool TerminalFrontend::Impl::AskToEnd(platform::VirtualPC& pc) {
+  std::string name = options.program;
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::vector<std::string> lines = {"Profile lines are loaded and will be lost.", "End " + name + "?", "",
+                                          "Enter: end          Esc: go on"};
+  auto show = [&] {
+    Show(pc.screen(), true);
+    if (!fits()) return;  // the "make it larger" message stays
+    std::size_t width = 0;
+    for (const std::string& l : lines) width = std::max(width, l.size());
+    const int w = static_cast<int>(width) + 4;
+    const int h = static_cast<int>(lines.size()) + 2;
+    const int top = std::max(0, (rows - h) / 2);
+    const int left = std::max(0, (cols - w) / 2);
+    const CellLook look = LookFor(15, 1, false, depth);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        wchar_t ch = L' ';
+        const int line = y - 1;
+        const int col = x - 2;
+        if (line >= 0 && line < static_cast<int>(lines.size()) && col >= 0 &&
+            col < static_cast<int>(lines[static_cast<std::size_t>(line)].size())) {
+          ch = static_cast<wchar_t>(lines[static_cast<std::size_t>(line)][static_cast<std::size_t>(col)]);
+        }
+        PutCell(top + y, left + x, ch, look);
+      }
+    }
+    SetCursor(false);
+    wrefresh(stdscr);
+  };
+  show();
+  // Keys typed before the question stay for the program.
+  const std::size_t earlier = person_keys.size();
+  for (;;) {
+    Wait(-1);
+    Collect();
+    if (terminated_by) throw platform::CloseRequested{128 + terminated_by};
+    if (interrupted) return true;  // asked again while asking: the person means it
+    if (input_closed) return true;
+    while (person_keys.size() > earlier) {
+      const platform::Key key = person_keys[earlier];
+      person_keys.erase(person_keys.begin() + static_cast<std::ptrdiff_t>(earlier));
+      if (key.is(platform::kEnter) || key.upper() == 'Y') return true;
+      if (key.is(platform::kEsc) || key.upper() == 'N') {
+        force_redraw = true;
+        return false;
+      }
+    }
+    if (force_redraw) show();
+  }
 }
 
 // ---------------------------------------------------------------- output
@@ -808,6 +887,7 @@ void TerminalFrontend::Pump(platform::VirtualPC& pc, bool block) {
   platform::Keyboard& keyboard = pc.keyboard();
   if (!block) s.Throttle(pc.screen());
   s.Collect();
+  s.HandleSignals(pc);
   for (;;) {
     s.Deliver(keyboard);
     if (!block) {
@@ -825,6 +905,7 @@ void TerminalFrontend::Pump(platform::VirtualPC& pc, bool block) {
     }
     s.Wait(-1);
     s.Collect();
+    s.HandleSignals(pc);
   }
 }
 
