@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -161,6 +162,13 @@ class ContourMenu {
       ui_.SetColour(7, 0);
       if (redraw) {
         DrawMenu();
+        if (!after_redraw_.empty()) {
+          // A one-line word on how the last action ended, under the items.
+          ui_.SetColour(15, 0);
+          ui_.PrintCentred(after_redraw_, 18);
+          ui_.SetColour(7, 0);
+          after_redraw_.clear();
+        }
       } else {
         ShowItemRow(sel_);
       }
@@ -439,6 +447,9 @@ class ContourMenu {
 
   // ---- item 7
 
+  // The user gave up the file being written.
+  struct Abandoned {};
+
   // The questions asked for each line while the file is written.
   class Questions : public LineQuestions {
    public:
@@ -463,6 +474,7 @@ class ContourMenu {
       m_.ui_.ClearRows(21, 21);
       return !IsKey(key, 'N');
     }
+    // Esc at either point gives up the file being written (Abandoned).
     void Points(int, float& x0, float& y0, float& x1, float& y1) override {
       ReadPair(20, "Initial point (X0,Y0) of line                :", x0, y0);
       ReadPair(21, "Final or any further point (X,Y) of the line :", x1, y1);
@@ -488,7 +500,9 @@ class ContourMenu {
     void ReadPair(int row, std::string_view prompt, float& a, float& b) {
       for (;;) {
         m_.scr_.Locate(row, 5);
-        if (ParsePair(m_.k_.pc.InputLine(prompt), a, b)) return;
+        const std::optional<std::string> text = m_.k_.pc.InputLineOrEsc(prompt);
+        if (!text) throw Abandoned{};
+        if (ParsePair(*text, a, b)) return;
         m_.WrongKey();
         m_.ui_.ClearRows(row, row);
       }
@@ -507,8 +521,13 @@ class ContourMenu {
     try {
       // "O" replaces the file only once the new one is complete: a failure
       // or an Esc before leaves the old one as it was.
-      files.Open(kFile, st_.file_name,
-                 st_.open_mode == 'A' ? platform::OpenMode::kAppend : platform::OpenMode::kReplace);
+      // "A" appends the same way: the old contents with the new lines after
+      // them take the file's place only when the writing is complete.
+      if (st_.open_mode == 'A') {
+        files.OpenAppending(kFile, st_.file_name);
+      } else {
+        files.Open(kFile, st_.file_name, platform::OpenMode::kReplace);
+      }
       // Every file starts the line coordinate from the first line's, so a
       // second file of the same survey gets the same coordinates.
       st_.running = st_.running_start;
@@ -528,6 +547,23 @@ class ContourMenu {
       ui_.ShowScreenPage(3, 0);
     } catch (const DosError& e) {
       FileError(e.code());
+    } catch (const Abandoned&) {
+      // Nothing of this file is kept: a file that was there stays as it
+      // was, and the empty one the name check made for a new name goes.
+      files.Abandon(kFile);
+      if (files.Exists(st_.file_name)) {
+        try {
+          files.Open(kFile, st_.file_name, platform::OpenMode::kInput);
+          const bool empty = files.Length(kFile) == 0;
+          files.Close(kFile);
+          if (empty) files.Delete(st_.file_name);
+        } catch (const DosError&) {
+          files.Abandon(kFile);
+        }
+      }
+      ui_.ShowScreenPage(3, 0);
+      k_.pc.Tone(100, 1);
+      after_redraw_ = "Writing of " + st_.file_name + " given up with <Esc>, nothing written";
     }
     st_.file_name.clear();
   }
@@ -544,6 +580,7 @@ class ContourMenu {
   ui::Toolkit& ui_;
   platform::Screen& scr_;
   MenuState st_;
+  std::string after_redraw_;  // shown once the menu is drawn again
   int sel_ = 1;
   int row_ = kFirstRow;
 };

@@ -549,6 +549,39 @@ const Files::Slot& Files::slot(int channel) const {
   return *slots_[channel];
 }
 
+void Files::OpenAppending(int channel, std::string_view name) {
+  Open(channel, name, OpenMode::kReplace);
+  const std::string path = HostPath(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return;  // nothing to keep
+    const int err = errno;
+    Abandon(channel);
+    ThrowErrno(err, path);
+  }
+  Slot& s = slot(channel);
+  std::vector<char> buf(64 * 1024);
+  ssize_t n = 0;
+  try {
+    while ((n = ::read(fd, buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR)) {
+      if (n < 0) continue;
+      const std::string_view bytes(buf.data(), static_cast<size_t>(n));
+      s.channel->Write(bytes);
+      s.Written(bytes);
+    }
+  } catch (...) {
+    ::close(fd);
+    Abandon(channel);
+    throw;
+  }
+  const int err = n < 0 ? errno : 0;
+  ::close(fd);
+  if (err != 0) {
+    Abandon(channel);
+    ThrowErrno(err, path);
+  }
+}
+
 void Files::Open(int channel, std::string_view name, OpenMode mode) {
   if (channel < 1 || channel > kMaxChannel) {
     throw DosError(kErrBadFileNameOrNumber, "Bad file number (" + std::to_string(channel) + ")");

@@ -127,6 +127,11 @@ class Files {
   // created when missing.  Random: devices (and files opened for update).
   // Replace: as output, but the old file stays until Close() (above).
   void Open(int channel, std::string_view name, OpenMode mode);
+  // Appending without risk to what the file holds: the old contents and
+  // what is written after them go to a replacement (as OpenMode::kReplace)
+  // that takes the file's place at Close(); Abandon() or a failed write
+  // leaves the old file byte for byte.  A missing file is made new.
+  void OpenAppending(int channel, std::string_view name);
   // Input from bytes in memory instead of a disk file, read exactly as a
   // file of those bytes opened for input would be.  The bytes are not
   // copied: they must outlive the channel.  (The fuzz targets and benchmarks

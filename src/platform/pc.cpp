@@ -119,6 +119,14 @@ char VirtualPC::WaitChar() {
 }
 
 std::string VirtualPC::InputLine(std::string_view prompt) {
+  return *ReadLineInput(prompt, false);
+}
+
+std::optional<std::string> VirtualPC::InputLineOrEsc(std::string_view prompt) {
+  return ReadLineInput(prompt, true);
+}
+
+std::optional<std::string> VirtualPC::ReadLineInput(std::string_view prompt, bool esc_ends) {
   screen_.Print(prompt);
   const bool cursor_was_visible = screen_.cursor_visible();
   screen_.SetCursorVisible(true);
@@ -134,6 +142,10 @@ std::string VirtualPC::InputLine(std::string_view prompt) {
     if (key.extended()) continue;  // extended keys do nothing here
     const uint8_t ch = key.ch;
     if (ch == static_cast<uint8_t>(kEnter)) break;
+    if (esc_ends && ch == static_cast<uint8_t>(kEsc)) {
+      screen_.SetCursorVisible(cursor_was_visible);
+      return std::nullopt;
+    }
     if (ch == static_cast<uint8_t>(kBackspace)) {
       if (line.empty()) continue;
       line.pop_back();

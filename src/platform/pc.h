@@ -75,6 +75,9 @@ class VirtualPC {
   // removes the last character; extended keys and other control characters
   // are ignored.
   std::string InputLine(std::string_view prompt);
+  // The same, but Esc ends it too: nothing then (the typed text stays on the
+  // screen as it is).
+  std::optional<std::string> InputLineOrEsc(std::string_view prompt);
 
   // ---- sound (recorded in the speaker's log; Clock::SoundPlayed is told
   // the sound's length: a VirtualClock moves on by it, the RealClock does
@@ -91,6 +94,7 @@ class VirtualPC {
 
  private:
   void Pump(bool block);
+  std::optional<std::string> ReadLineInput(std::string_view prompt, bool esc_ends);
 
   class DeviceWaitNotice;
 

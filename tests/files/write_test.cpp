@@ -197,3 +197,33 @@ TEST_F(FilesTest, ReplacingWhatIsNoFileOrCannotBeWritten) {
 
 }  // namespace
 }  // namespace files_test
+
+namespace files_test {
+namespace {
+
+// Appending through a replacement: the old bytes (a DOS end-of-file mark
+// among them) and the new ones take the file's place at the close; given
+// up, the old file keeps its bytes; a missing file is made new.
+TEST_F(FilesTest, AppendingSafelyKeepsTheOldBytesUntilTheClose) {
+  const std::string old = std::string("line 1\r\n\x1a") + "after the mark\r\n";
+  Write("A.TXT", old);
+  files_.OpenAppending(1, "a.txt");
+  files_.PrintLine(1, "line 2");
+  EXPECT_EQ(Read("A.TXT"), old);
+  files_.Close(1);
+  EXPECT_EQ(Read("A.TXT"), old + "line 2\r\n");
+
+  files_.OpenAppending(1, "A.TXT");
+  files_.PrintLine(1, "not kept");
+  files_.Abandon(1);
+  EXPECT_EQ(Read("A.TXT"), old + "line 2\r\n");
+
+  files_.OpenAppending(1, "NEW.TXT");
+  files_.Print(1, "new");
+  files_.Close(1);
+  EXPECT_EQ(Read("NEW.TXT"), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace files_test

@@ -354,3 +354,43 @@ TEST_F(ContourMenuTest, WriteProtectedFolder) {
 
 }  // namespace
 }  // namespace outputtest
+
+namespace outputtest {
+namespace {
+
+// Esc at a point of geometry 5 gives the file up: a file that was there
+// keeps its bytes (overwrite and append alike), a new name leaves no file,
+// no temporary file stays, and the menu says so on one line.
+TEST_F(ContourMenuTest, EscAtAGeometryFivePointGivesTheFileUp) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // the file's bytes before, if any
+    std::vector<Key> answer;            // to the existing-file question
+  };
+  const std::string old_bytes = "      1.000      2.000      3.000\r\n      4.000      5.000      6.000\r\n";
+  const std::vector<Case> cases = {
+      {"new file", std::nullopt, {}},
+      {"overwrite", old_bytes, {Ch('o')}},
+      {"append", old_bytes, {Ch('a')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("G5.TXT");
+    if (c.before) WriteFile("G5.TXT", *c.before);
+    StartWithDemo();
+    Run(Keys({Item(3), Menu(1), Type("a"), MenuFrom(1, 2), Line("g5.txt"), c.answer, MenuFrom(2, 6),
+              Type("5n"), MenuFrom(6, 7), Type("y"), Line("500,0"), {kEsc}}));
+    EXPECT_TRUE(RowHas(18, "Writing of G5.TXT given up with <Esc>, nothing written")) << Row(18);
+    EXPECT_EQ(Inside(13, 16), "C R E A T E   F I L E");  // the menu is back
+    if (c.before) {
+      EXPECT_EQ(ReadBytes("G5.TXT"), *c.before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists("G5.TXT"));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_NE(entry.path().filename().string().rfind(".G5.TXT", 0), 0u) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace outputtest
