@@ -7,7 +7,31 @@
 namespace output {
 namespace {
 
-constexpr std::string_view kField = "#######.###";
+const ui::Pattern kField("#######.###");
+constexpr size_t kFieldWidth = 11;
+
+// The fields of a data line go into one buffer and from there, with the
+// line end, onto the text in one piece.
+void AppendDataLine(std::string& line, float x, float y, float reading) {
+  char buf[3 * ui::kPatternRoom + 2];
+  char* p = ui::WritePattern(buf, kField, x);
+  p = ui::WritePattern(p, kField, y);
+  p = ui::WritePattern(p, kField, reading);
+  *p++ = '\r';
+  *p++ = '\n';
+  line.append(buf, static_cast<size_t>(p - buf));
+}
+
+void AppendDataLine(std::string& line, float x, float y, float cond, float inph) {
+  char buf[4 * ui::kPatternRoom + 2];
+  char* p = ui::WritePattern(buf, kField, x);
+  p = ui::WritePattern(p, kField, y);
+  p = ui::WritePattern(p, kField, cond);
+  p = ui::WritePattern(p, kField, inph);
+  *p++ = '\r';
+  *p++ = '\n';
+  line.append(buf, static_cast<size_t>(p - buf));
+}
 
 // Where a line lies: its cross coordinate (geometries 1-4) or its initial
 // point and direction (geometry 5).
@@ -21,22 +45,15 @@ struct Placement {
 
 std::string ContourDataLine(float x, float y, float reading) {
   std::string line;
-  line.reserve(3 * kField.size() + 2);
-  ui::AppendPattern(line, kField, x);
-  ui::AppendPattern(line, kField, y);
-  ui::AppendPattern(line, kField, reading);
-  line += "\r\n";
+  line.reserve(3 * kFieldWidth + 2);
+  AppendDataLine(line, x, y, reading);
   return line;
 }
 
 std::string ContourDataLine(float x, float y, float cond, float inph) {
   std::string line;
-  line.reserve(4 * kField.size() + 2);
-  ui::AppendPattern(line, kField, x);
-  ui::AppendPattern(line, kField, y);
-  ui::AppendPattern(line, kField, cond);
-  ui::AppendPattern(line, kField, inph);
-  line += "\r\n";
+  line.reserve(4 * kFieldWidth + 2);
+  AppendDataLine(line, x, y, cond, inph);
   return line;
 }
 
@@ -80,6 +97,10 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
 
     if (settings.format == ContourFormat::kGeosoft) write(GeosoftLineHeader(place.number));
 
+    // The line's points are written as one text (one call of `write`).
+    std::string text;
+    text.reserve(static_cast<size_t>(l.LinePointRange[2] - l.LinePointRange[1] + 1) *
+                 (4 * kFieldWidth + 2));
     const int first = l.LinePointRange[1];
     for (int p = first; p <= l.LinePointRange[2]; ++p) {
       const store::SurveyPoint& pt = s.Point[p];
@@ -100,10 +121,14 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
         x = place.x0 + place.cosine * d;
         y = place.y0 + place.sine * d;
       }
-      write(settings.component == 'B' ? ContourDataLine(x, y, pt.Cond, pt.Inph)
-                                      : ContourDataLine(x, y, reading));
+      if (settings.component == 'B') {
+        AppendDataLine(text, x, y, pt.Cond, pt.Inph);
+      } else {
+        AppendDataLine(text, x, y, reading);
+      }
       ++written;
     }
+    if (!text.empty()) write(text);
   }
   return written;
 }

@@ -64,7 +64,8 @@ std::string GeosoftLineHeader(float line_number);
 // name starts with (0 when it starts with none); then the interval is added.
 float NextLineCoordinate(float& running, float interval, std::string_view line_name);
 
-// Writes the file's text through `write` (one call per line) and returns the
+// Writes the file's text through `write` (a call per profile line's header and
+// one for its points) and returns the
 // number of points written.  `running` is the running line coordinate of
 // geometries 1 and 3 (it moves on for each line written).
 int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settings,

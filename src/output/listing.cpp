@@ -24,7 +24,7 @@ std::string Upper(std::string s) {
 
 bool IsKey(const std::string& key, char c) { return key.size() == 1 && key[0] == c; }
 
-constexpr std::string_view kField = "#######.###";
+const ui::Pattern kField("#######.###");
 
 bool NameLoaded(const store::SurveyStore& s, const std::string& name) {
   for (int line = 1; line <= s.LineCount; ++line) {
@@ -181,11 +181,11 @@ std::string ListingRow(const store::SurveyStore& s, int line, int point) {
     return "  --->  Comment : " + (known ? s.Comment[comment] : std::string());
   }
   if (reading > store::kSkippedAbove) return "     skipped reading";
-  std::string row;
-  row.reserve(48);
-  ui::AppendPattern(row, kField, p.Station);
-  ui::AppendPattern(row, kField, reading);
-  if (component == 'B') ui::AppendPattern(row, kField, p.Inph);
+  char buf[3 * ui::kPatternRoom];
+  char* end = ui::WritePattern(buf, kField, p.Station);
+  end = ui::WritePattern(end, kField, reading);
+  if (component == 'B') end = ui::WritePattern(end, kField, p.Inph);
+  std::string row(buf, static_cast<size_t>(end - buf));
   if (p.PointFlag == 1 || p.PointFlag == 3) row += "  Marker";
   if (p.PointFlag == 2 || p.PointFlag == 3) row += "  New segment";
   return row;

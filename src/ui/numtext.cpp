@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -203,60 +204,132 @@ int PatternDecimals(std::string_view pattern) {
       std::count(pattern.begin() + static_cast<long>(point) + 1, pattern.end(), '#'));
 }
 
+// "00" "01" ... "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the field of a single-precision value at dst (room for
+// kPatternRoom characters, or the width when that is more) and returns its
+// end; nullptr when the value is not a float, or too large: the exact way
+// then forms it.
+template <int kDecimals>
+char* WritePatternFastD(char* dst, size_t width, double value) {
+  constexpr double kScale = [] {
+    double x = 1;
+    for (int i = 0; i < kDecimals; ++i) x *= 10;
+    return x;
+  }();
+  constexpr uint64_t kScaleInt = static_cast<uint64_t>(kScale);
+  if (!(static_cast<double>(static_cast<float>(value)) == value)) return nullptr;  // NaN too
+  const double t = std::fabs(value) * kScale;
+  if (!(t < 4503599627370496.0)) return nullptr;  // 2^52: infinities too
+  const uint64_t r = static_cast<uint64_t>(t + 0.5);  // t + 0.5 >= 0: the cast is floor
+
+  // The body, written from its end: the decimals, the point, the whole
+  // part ("0" below 1).
+  char buf[40];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  uint64_t whole = r / kScaleInt;
+  uint32_t frac = static_cast<uint32_t>(r % kScaleInt);
+  int left = kDecimals;
+  for (; left >= 2; left -= 2) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (frac % 100), 2);
+    frac /= 100;
+  }
+  if (left == 1) *--p = static_cast<char>('0' + frac);
+  if (kDecimals > 0) *--p = '.';
+  if (whole < 4294967296ull) {
+    uint32_t w32 = static_cast<uint32_t>(whole);
+    while (w32 >= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (w32 % 100), 2);
+      w32 /= 100;
+    }
+    if (w32 >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * w32, 2);
+    } else {
+      *--p = static_cast<char>('0' + w32);
+    }
+  } else {
+    do {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+  }
+  const bool negative = value < 0 && r != 0;  // a value that rounds to zero has no sign
+  const size_t body = static_cast<size_t>(end - p);
+  size_t length = body + (negative ? 1 : 0);
+  if (length > width) {
+    if (body > 1 && p[0] == '0' && p[1] == '.' && length - 1 <= width) {
+      ++p;  // no room for the "0" before the point
+      --length;
+    } else {
+      *dst++ = '%';  // does not fit: written whole
+      if (negative) *dst++ = '-';
+      std::memcpy(dst, p, body);
+      return dst + body;
+    }
+  }
+  if (negative) *--p = '-';
+  const size_t pad = width - length;
+  for (size_t i = 0; i < pad; ++i) dst[i] = ' ';
+  std::memcpy(dst + pad, p, length);
+  return dst + width;
+}
+
 // The pattern field of a single-precision value without any text in
 // between.  A float's magnitude times 10^d (d <= 8) is exact in double
 // precision, and such a product is never within rounding distance of a half
 // unless it is one, so floor(t + 0.5) rounds exactly as the decimal
-// expansion does (halves away from zero).  False when the value is not a
-// float, or too large: the exact way then forms it.
-bool AppendPatternFast(std::string& out, size_t width, int decimals, double value) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  static constexpr uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
-                                           100000, 1000000, 10000000, 100000000};
-  if (decimals < 0 || decimals > 8) return false;
-  if (!(static_cast<double>(static_cast<float>(value)) == value)) return false;  // NaN too
-  const double t = std::fabs(value) * kPow10[decimals];
-  if (!(t < 4503599627370496.0)) return false;  // 2^52: infinities too
-  const uint64_t r = static_cast<uint64_t>(std::floor(t + 0.5));
-  const uint64_t scale = kPow10Int[decimals];
+// expansion does (halves away from zero).
+char* WritePatternFast(char* dst, size_t width, int decimals, double value) {
+  switch (decimals) {
+    case 0: return WritePatternFastD<0>(dst, width, value);
+    case 1: return WritePatternFastD<1>(dst, width, value);
+    case 2: return WritePatternFastD<2>(dst, width, value);
+    case 3: return WritePatternFastD<3>(dst, width, value);
+    case 4: return WritePatternFastD<4>(dst, width, value);
+    case 5: return WritePatternFastD<5>(dst, width, value);
+    case 6: return WritePatternFastD<6>(dst, width, value);
+    case 7: return WritePatternFastD<7>(dst, width, value);
+    case 8: return WritePatternFastD<8>(dst, width, value);
+    default: return nullptr;
+  }
+}
 
-  // body: the whole part ("0" below 1), then the point and the decimals.
-  char body[48];
-  char* end = std::to_chars(body, body + 24, r / scale).ptr;
-  if (decimals > 0) {
-    *end++ = '.';
-    uint64_t frac = r % scale;
-    for (int i = decimals - 1; i >= 0; --i) {
-      end[i] = static_cast<char>('0' + frac % 10);
-      frac /= 10;
-    }
-    end += decimals;
-  }
-  const bool negative = value < 0 && r != 0;  // a value that rounds to zero has no sign
-  std::string_view b(body, static_cast<size_t>(end - body));
-  size_t length = b.size() + (negative ? 1 : 0);
-  if (length > width && b.size() > 1 && b[0] == '0' && b[1] == '.') {
-    b.remove_prefix(1);  // no room for the "0" before the point
-    --length;
-    if (length > width) {
-      out += '%';
-      if (negative) out += '-';
-      out.append(body, static_cast<size_t>(end - body));
-      return true;
-    }
-  } else if (length > width) {
-    out += '%';
-    if (negative) out += '-';
-    out += b;
-    return true;
-  }
-  out.append(width - length, ' ');
-  if (negative) out += '-';
-  out += b;
+bool AppendPatternFast(std::string& out, size_t width, int decimals, double value) {
+  if (width > 64) return false;
+  char buf[kPatternRoom + 64];
+  char* end = WritePatternFast(buf, width, decimals, value);
+  if (end == nullptr) return false;
+  out.append(buf, static_cast<size_t>(end - buf));
   return true;
 }
 
 }  // namespace
+
+Pattern::Pattern(std::string_view text)
+    : text_(text), width_(text.size()), decimals_(PatternDecimals(text)) {}
+
+char* WritePattern(char* dst, const Pattern& pattern, double value) {
+  if (pattern.width() <= kPatternRoom) {
+    if (char* end = WritePatternFast(dst, pattern.width(), pattern.decimals(), value)) return end;
+  }
+  const std::string text = FormatPatternExact(pattern.text(), value);
+  const size_t n = std::min(text.size(), kPatternRoom);
+  std::memcpy(dst, text.data(), n);
+  return dst + n;
+}
+
+void AppendPattern(std::string& out, const Pattern& pattern, double value) {
+  if (AppendPatternFast(out, pattern.width(), pattern.decimals(), value)) return;
+  out += FormatPatternExact(pattern.text(), value);
+}
 
 void AppendPattern(std::string& out, std::string_view pattern, double value) {
   if (AppendPatternFast(out, pattern.size(), PatternDecimals(pattern), value)) return;

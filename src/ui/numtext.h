@@ -7,6 +7,7 @@
 // "1.23456E-03").  The fixed form is used whenever it needs at most 7 digits
 // (leading zeros after the point counted), else the exponent form.  A
 // non-negative value gets a leading blank, a negative one "-".
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,26 @@ std::string FormatPattern(std::string_view pattern, double value);
 // The same field appended to `out`, for writers that build a record of many
 // fields.
 void AppendPattern(std::string& out, std::string_view pattern, double value);
+// A pattern read once, for writers that use it for every field.
+class Pattern {
+ public:
+  explicit Pattern(std::string_view text);
+  std::string_view text() const { return text_; }
+  size_t width() const { return width_; }
+  int decimals() const { return decimals_; }
+
+ private:
+  std::string_view text_;  // the caller's text: it must outlive the pattern
+  size_t width_;
+  int decimals_;
+};
+void AppendPattern(std::string& out, const Pattern& pattern, double value);
+// The same written at dst, which has room for kPatternRoom characters;
+// returns the end.  (A field that does not fit is "%" and the whole number,
+// which is never longer than that for a single-precision value; a longer
+// one is cut there.)
+inline constexpr size_t kPatternRoom = 48;
+char* WritePattern(char* dst, const Pattern& pattern, double value);
 // The field formed from the value's exact decimal expansion, for any double.
 // FormatPattern takes a shorter way for single-precision values (every field
 // the programs write) and must give the same text; tests compare the two.
