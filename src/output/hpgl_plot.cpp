@@ -192,10 +192,15 @@ class Plot {
     }
     return 0;
   }
-  // A neighbour beyond the line's ends counts as a skipped reading: no
-  // cubic can be laid through it.
-  float NeighbourValue(int point) const {
-    return point == 0 ? store::kSkipped : Value(point);
+  // Whether a neighbour is a skipped reading.  For the four points of the
+  // cubic one beyond the line's ends counts as skipped (no cubic can be
+  // laid through it); for Z and E it does not, so that the intervals before
+  // and after are drawn only by the station rules.
+  bool SkippedOrMissing(int point) const {
+    return point == 0 || Value(point) > store::kSkippedAbove;
+  }
+  bool SkippedPresent(int point) const {
+    return point != 0 && Value(point) > store::kSkippedAbove;
   }
 
   void PlotCurve(int line, int comp, float bottom, float top, float axis_y) {
@@ -216,7 +221,12 @@ class Plot {
     const int type = ps_.PlotterLineType[index][static_cast<size_t>(comp)];
     w_.Wait();
     w_.S("SP").S(pen).S(";").End();
-    if (type < kSolidLineType) w_.S("LT").S(type).S(".0;").End();
+    // The line type as one parameter ("LT 4.0;"): with a blank before
+    // ".0" a plotter reads a second parameter, a pattern length of 0, and
+    // refuses the command, so that every curve came out solid.
+    if (type < kSolidLineType) {
+      w_.S("LT").S(ui::NumText(static_cast<int32_t>(type))).S(".0;").End();
+    }
     if (f_.window >= 0) {
       w_.Z("IW").Z(f_.x0).Z(",").Z(bottom - f_.window).Z(",").Z(f_.xR).Z(",").Z(top + f_.window)
           .S(";").End();
@@ -323,11 +333,11 @@ class Plot {
     const int dd = RealAfter(c);
     const int z = a == 0 ? 0 : RealBefore(a);
     const int e = RealAfter(dd);
-    const float va = NeighbourValue(a), vp = Value(p), vc = Value(c), vd = NeighbourValue(dd);
-    if (va > store::kSkippedAbove || vp > store::kSkippedAbove || vc > store::kSkippedAbove ||
-        vd > store::kSkippedAbove) {
+    if (SkippedOrMissing(a) || SkippedOrMissing(p) || SkippedOrMissing(c) ||
+        SkippedOrMissing(dd)) {
       return true;
     }
+    const float va = Value(a), vp = Value(p), vc = Value(c), vd = Value(dd);
     // The cubic through (-d, vA), (0, vP), (d, vC), (2d, vD).
     auto f = [&](float u) {
       const float t = u / d;
@@ -342,13 +352,13 @@ class Plot {
         w_.Z(x).Z(",").Z((f(u) - from_) * scale_ + bottom_).S(",").End();
       }
     };
-    if (s0_ + 2.0f * d == s || NeighbourValue(z) > store::kSkippedAbove) {
+    if (s0_ + 2.0f * d == s || SkippedPresent(z)) {
       interval(-d, xp - f_.xscale * d);
     }
     interval(0.0f, xp);
     const float s_end = s_.Point[static_cast<size_t>(last_)].Station - d;
     if ((d > 0 && !(s_end > s)) || (d < 0 && !(s_end < s)) ||
-        NeighbourValue(e) > store::kSkippedAbove) {
+        SkippedPresent(e)) {
       interval(d, xc);
     }
     return true;
