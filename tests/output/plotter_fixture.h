@@ -142,6 +142,7 @@ class PlotterMenuTest : public ::testing::Test {
   void TearDown() override { temp_.Leave(); }
 
   void Init(std::function<void(store::SurveyStore&)> fill = {}) {
+    fill_ = fill;
     pc_ = std::make_unique<platform::VirtualPC>(platform::Adapter::kVga,
                                                 std::make_unique<platform::VirtualClock>());
     k_ = std::make_unique<korvel::Korvel>(*pc_);
@@ -153,6 +154,13 @@ class PlotterMenuTest : public ::testing::Test {
       outputtest::LoadDemo(*k_->store, state, "SITE1.R17");
     }
     ScreenPlotSettings(*k_->store);
+    if (adjust_) adjust_(*k_->store);
+  }
+
+  // A fresh program (as Init last made it) running the menu with the keys.
+  bool Replay(const std::vector<Key>& keys) {
+    Init(fill_);
+    return RunMenu(keys);
   }
 
   // Runs the menu with the keys; true when it ended by itself (result set).
@@ -186,6 +194,9 @@ class PlotterMenuTest : public ::testing::Test {
   std::unique_ptr<platform::VirtualPC> pc_;
   std::unique_ptr<korvel::Korvel> k_;
   int16_t result_ = 0;
+  std::function<void(store::SurveyStore&)> fill_;
+  // Changes after the screen plot settings (every Init).
+  std::function<void(store::SurveyStore&)> adjust_;
   outputtest::ScopedEnv lpt1_{"KORVEL_LPT1", std::nullopt};
   outputtest::ScopedEnv config_{"XDG_CONFIG_HOME", std::string("/nonexistent-korvel-config")};
 };
