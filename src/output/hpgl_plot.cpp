@@ -11,9 +11,11 @@ namespace output {
 
 // ---- print lists
 
+constexpr size_t kHandOver = 16 * 1024;
+
 void HpglWriter::Pad() {
   const std::string pad = ui::ZonePadding(column_);
-  line_ += pad;
+  out_ += pad;
   column_ += static_cast<int>(pad.size());
 }
 
@@ -28,7 +30,7 @@ HpglWriter& HpglWriter::Z(int value) {
 }
 
 HpglWriter& HpglWriter::S(std::string_view text) {
-  line_.append(text);
+  out_.append(text);
   column_ += static_cast<int>(text.size());
   return *this;
 }
@@ -38,19 +40,19 @@ HpglWriter& HpglWriter::S(int value) {
 }
 
 void HpglWriter::End() {
-  line_ += "\r\n";
-  host_.Write(line_);
-  line_.clear();
+  out_ += "\r\n";
   column_ = 1;
+  if (out_.size() >= kHandOver) Flush();
 }
 
-void HpglWriter::NoEnd() {
-  host_.Write(line_);
-  line_.clear();
+void HpglWriter::Flush() {
+  if (out_.empty()) return;
+  host_.Write(out_);
+  out_.clear();
 }
 
 void HpglWriter::Wait() {
-  if (!line_.empty()) NoEnd();
+  Flush();
   if (host_.WaitForBuffer()) column_ = 1;
 }
 
@@ -60,6 +62,7 @@ void WriteHpglEnd(HpglHost& host, bool wait) {
   HpglWriter w(host);
   if (wait) w.Wait();
   w.S("PA 0,0; SP0;").End();
+  w.Flush();
 }
 
 namespace {
@@ -150,7 +153,11 @@ class Plot {
     });
     if (slot > 0) PanelFrameAndAxes(bottom, top, names);
     if (!Is(ps_.TitlePos, 'N') && !ps_.Title.empty()) Title();
+    w_.Flush();
   }
+
+  // After a stop: what was written goes out before the closing line.
+  void Flush() { w_.Flush(); }
 
  private:
   void Poll() {
@@ -571,6 +578,7 @@ class Plot {
       if (!(Is(ps_.LabelsPos, 'I') || Is(ps_.LabelsPos, 'H'))) y -= 40.0f + f_.ch;
     }
     if (y < 0 || y > 7650.0f - h * 400.0f) {
+      w_.Flush();
       host_.NoRoomForTitle();
     } else {
       float x = (f_.xR - f_.x0 - n * h * 400.0f) / 2.0f + f_.x0;
@@ -601,9 +609,11 @@ class Plot {
 
 PlotEnd WriteHpglPlot(const store::SurveyStore& s, const PlotterSettings& ps, int16_t gaps,
                       HpglHost& host) {
+  Plot plot(s, ps, gaps, host);
   try {
-    Plot(s, ps, gaps, host).Run();
+    plot.Run();
   } catch (const Stopped&) {
+    plot.Flush();
     return PlotEnd::kStopped;
   }
   return PlotEnd::kDone;

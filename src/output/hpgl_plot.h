@@ -40,7 +40,9 @@ class HpglHost {
   virtual void NoRoomForTitle() {}
 };
 
-// Writes print lists to a host and keeps the output line's column.
+// Writes print lists to a host and keeps the output line's column.  Lines
+// are handed to the host some kilobytes at a time, and always before a
+// buffer wait.
 class HpglWriter {
  public:
   explicit HpglWriter(HpglHost& host) : host_(host) {}
@@ -52,18 +54,20 @@ class HpglWriter {
   HpglWriter& S(std::string_view text);
   HpglWriter& S(float value);
   HpglWriter& S(int value);
-  // Ends the output line (CR LF) / hands the line over without an end.
+  // Ends the output line (CR LF) / leaves it open for the next print.
   void End();
-  void NoEnd();
+  void NoEnd() {}
   // WaitForPlotterBuffer between two lines.
   void Wait();
+  // Hands everything written so far to the host.
+  void Flush();
   int column() const { return column_; }
 
  private:
   void Pad();
   HpglHost& host_;
-  std::string line_;  // what is not handed over yet
-  int column_ = 1;    // of the output line, after line_
+  std::string out_;  // what is not handed over yet
+  int column_ = 1;   // of the output line, after out_
 };
 
 enum class PlotEnd { kDone, kStopped };

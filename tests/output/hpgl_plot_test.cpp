@@ -19,18 +19,21 @@ TEST(HpglWriter, PadsItemsFollowedByACommaToTheNextPrintZone) {
   MemoryHost host;
   output::HpglWriter w(host);
   w.Z("PA").Z(1016).Z(",").Z(500).S(",PD,").End();
+  w.Flush();
   EXPECT_EQ(host.text, "PA" + std::string(12, ' ') + " 1016 " + std::string(8, ' ') + "," +
                            std::string(13, ' ') + " 500 " + std::string(9, ' ') + ",PD,\r\n");
   // A line without an end goes on in the columns of the same output line.
   host.text.clear();
   w.Z("PA").Z(10).S("PU;").NoEnd();
   w.Z("PA").S(",PD,").End();
+  w.Flush();
   EXPECT_EQ(host.text, "PA" + std::string(12, ' ') + " 10 " + std::string(10, ' ') + "PU;" +
                            "PA" + std::string(9, ' ') + ",PD,\r\n");
   // Past column 80 the zones simply go on.
   host.text.clear();
   for (int i = 0; i < 7; ++i) w.Z("X");
   w.S("E").End();
+  w.Flush();
   EXPECT_EQ(host.text.find('E'), 98u);
 }
 
