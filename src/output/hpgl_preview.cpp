@@ -302,8 +302,15 @@ struct Mapping {
     ox = (static_cast<float>(w) - kPaperWidthPu * scale) / 2.0f;
     oy = (static_cast<float>(h) - kPaperHeightPu * scale) / 2.0f;
   }
-  int X(float x) const { return static_cast<int>(std::lround(ox + x * scale)); }
-  int Y(float y) const { return static_cast<int>(std::lround(oy + (kPaperHeightPu - y) * scale)); }
+  // Pixels far outside the picture are kept at a distance that leaves the
+  // line arithmetic in range (and a stroke that is not a number off it).
+  static int Pixel(float v) {
+    if (!(v > -1e6f)) return -1000000;
+    if (v > 1e6f) return 1000000;
+    return static_cast<int>(std::lround(v));
+  }
+  int X(float x) const { return Pixel(ox + x * scale); }
+  int Y(float y) const { return Pixel(oy + (kPaperHeightPu - y) * scale); }
 };
 
 // Bresenham between the pixels of a stroke's ends.

@@ -106,6 +106,13 @@ TEST(HpglPicture, PaperIsWhiteAndPensHaveTheirColours) {
   EXPECT_GE(black, 390);  // the whole width (the paper is 10.25 by 7.53 inches)
   EXPECT_GT(red, 20);
   EXPECT_NE(output::PenColour(1), output::PenColour(2));
+  // Strokes far off the paper (or not numbers at all) are drawn as far as
+  // they cross it.
+  const platform::PixelImage far = output::RenderHpglImage(
+      InterpretHpgl("SP1;PA -1E30,3825,PD,1E30,3825,PU;PA 0,0,PD,1E38,1E38,nan,5;"), 100, 80);
+  int lit = 0;
+  for (int x = 0; x < far.width; ++x) lit += far.rgb(x, far.height / 2) != platform::PaletteRgb(15);
+  EXPECT_GE(lit, 90);
   EXPECT_EQ(output::PenColour(9), output::PenColour(1));
 }
 
