@@ -80,6 +80,12 @@ Modes:
   --mode terminal   terminal mode 7-3: shows every line that arrives as
                     "<< line"; sends every line typed on standard input, or
                     read from the --script file, ended by CR.
+  --mode plotter    not the logger but an HPGL pen plotter, for KORVEL's
+                    Plotter Menu with software handshaking: answers each
+                    buffer query ESC ".B;" with its free buffer bytes (of
+                    1024) and CR, and keeps what it was sent (without the
+                    queries) in FOLDER as PLOTTED.HPG when the line ends.
+                    A reply is one answer to a query.
 
 Options:
   --dir FOLDER          the logger's memory (required)
@@ -184,7 +190,8 @@ std::optional<int> Parse(int argc, char** argv, Args* a) {
       else if (v == "receive") a->mode = simulator::ModeKind::kReceive;
       else if (v == "send") a->mode = simulator::ModeKind::kSend;
       else if (v == "terminal") a->mode = simulator::ModeKind::kTerminal;
-      else return Usage("unknown mode \"" + v + "\" (copy, receive, send or terminal)");
+      else if (v == "plotter") a->mode = simulator::ModeKind::kPlotter;
+      else return Usage("unknown mode \"" + v + "\" (copy, receive, send, terminal or plotter)");
     } else if (opt == "--dir") {
       a->dir = v;
     } else if (opt == "--send-file") {

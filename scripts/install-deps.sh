@@ -9,6 +9,7 @@ packages=(
   console-data
   libsdl2-dev libncurses-dev
   xvfb xfonts-base xdotool imagemagick tmux socat
+  hp2xx
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "lineops/line_operation.h"
+#include "output/plotter_menu.h"
 #include "plot/plot_menu.h"
 #include "plot/plot_render.h"
 #include "plot/plot_settings.h"
+#include "plot/screen_plot.h"
 
 namespace plot {
 namespace {
@@ -16,6 +18,9 @@ namespace {
 enum class KeyLoopEnd {
   kBackToMenu,  // Esc, F10
   kNoPanels,    // a line operation left no panel to draw
+  kPlotAgain,   // an output menu asked to go back to the plot (result 6)
+  kMainMenu,    // an output menu's result 1
+  kEndProgram,  // an output menu's result 2
 };
 
 bool IsGraphicMode(int mode) { return mode == 12 || mode == 9 || mode == 2; }
@@ -41,27 +46,33 @@ void Message(korvel::Korvel& k, std::string_view text) {
   DrawKeyBar(k);
 }
 
-// F8: which output device.  The plotter and printer plot menus are not part
-// of the program yet; choosing one says so and comes back to the bar.
-void AskOutputDevice(korvel::Korvel& k) {
+// F8: which output device.  "P" (or Enter) runs the Plotter Menu in text
+// mode and hands back its result (6 plot again, 1 main menu, 2 end the
+// program); 0 when no menu ran and the bar is written again.  The printer
+// plot menu is not part of the program yet: "D" says so.
+int AskOutputDevice(korvel::Korvel& k) {
+  char c = 0;
   for (;;) {
     k.ui.ClearRow(1, 1);
     k.pc.screen().Print(
         "(P)lotter or (D)ot Matrix Printer is to be used, <Esc>exit (defaut is P):");
     const std::string key = k.ui.ReadKey();
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    if (c == platform::kEsc) break;
-    if (c == 'P' || c == platform::kEnter) {
-      Message(k, "The plotter menu is not built yet, any key to continue...");
-      return;
-    }
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     if (c == 'D') {
       Message(k, "The printer plot menu is not built yet, any key to continue...");
-      return;
+      return 0;
     }
+    if (c == 'P' || c == platform::kEnter || c == platform::kEsc) break;
     k.pc.Tone(50, 0.5);
   }
+  if (c == 'P' || c == platform::kEnter) {
+    k.pc.screen().SetMode(0);
+    int16_t result = 0;
+    output::PlotterMenu(k, result);
+    return result;
+  }
   DrawKeyBar(k);
+  return 0;
 }
 
 KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
@@ -102,7 +113,12 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
         }
         break;
       case 8:
-        AskOutputDevice(k);
+        switch (AskOutputDevice(k)) {
+          case kResultBackToPlot: return KeyLoopEnd::kPlotAgain;
+          case kResultMainMenu: return KeyLoopEnd::kMainMenu;
+          case kResultEndProgram: return KeyLoopEnd::kEndProgram;
+          default: break;
+        }
         break;
       case 9:
         code = lineops::kSave;
@@ -162,19 +178,28 @@ void DrawPlotScreen(korvel::Korvel& k, PlotState& st) {
 }
 
 PlotReturn GoToPlot(korvel::Korvel& k, PlotState& st) {
-  if (k.store->PanelCount <= 0) {
-    ShowNoPanelsMessage(k);
-    return PlotReturn::kMenuShown;
+  for (bool again = false;; again = true) {
+    if (k.store->PanelCount <= 0) {
+      if (again) return PlotReturn::kMenuNoPanels;
+      ShowNoPanelsMessage(k);
+      return PlotReturn::kMenuShown;
+    }
+    RepairEmptyRanges(k);
+    if (!EnterGraphics(k)) {
+      k.ui.ShowMessage(1, 1, 3, std::string_view("NO GRAPHIC MODE"), std::string_view(""), 20, 10);
+      return again ? PlotReturn::kMenuRedraw : PlotReturn::kMenuShown;
+    }
+    DrawPlotScreen(k, st);
+    const KeyLoopEnd end = KeyLoop(k, st);
+    k.pc.screen().SetMode(0);
+    switch (end) {
+      case KeyLoopEnd::kPlotAgain: continue;
+      case KeyLoopEnd::kMainMenu: return PlotReturn::kMainMenu;
+      case KeyLoopEnd::kEndProgram: return PlotReturn::kEndProgram;
+      case KeyLoopEnd::kNoPanels: return PlotReturn::kMenuNoPanels;
+      case KeyLoopEnd::kBackToMenu: return PlotReturn::kMenuRedraw;
+    }
   }
-  RepairEmptyRanges(k);
-  if (!EnterGraphics(k)) {
-    k.ui.ShowMessage(1, 1, 3, std::string_view("NO GRAPHIC MODE"), std::string_view(""), 20, 10);
-    return PlotReturn::kMenuShown;
-  }
-  DrawPlotScreen(k, st);
-  const KeyLoopEnd end = KeyLoop(k, st);
-  k.pc.screen().SetMode(0);
-  return end == KeyLoopEnd::kNoPanels ? PlotReturn::kMenuNoPanels : PlotReturn::kMenuRedraw;
 }
 
 }  // namespace plot

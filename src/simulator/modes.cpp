@@ -1,6 +1,7 @@
 #include "simulator/modes.h"
 
 #include "simulator/copy_program.h"
+#include "simulator/plotter_mode.h"
 #include "simulator/receive_mode.h"
 #include "simulator/send_mode.h"
 #include "simulator/terminal_mode.h"
@@ -13,6 +14,7 @@ std::unique_ptr<Mode> MakeMode(ModeKind kind, LoggerMemory& memory, Faults& faul
     case ModeKind::kReceive: return std::make_unique<ReceiveMode>(memory, faults, std::move(options));
     case ModeKind::kSend: return std::make_unique<SendMode>(memory, faults, std::move(options));
     case ModeKind::kTerminal: return std::make_unique<TerminalMode>(faults, std::move(options));
+    case ModeKind::kPlotter: return std::make_unique<PlotterMode>(memory, faults);
   }
   return nullptr;
 }

@@ -12,7 +12,7 @@
 
 namespace simulator {
 
-enum class ModeKind { kCopy, kReceive, kSend, kTerminal };
+enum class ModeKind { kCopy, kReceive, kSend, kTerminal, kPlotter };
 
 struct ModeOptions {
   // The copy program waits this long before each count reply, so that the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "plot_fixture.h"
 
 namespace plottest {
@@ -226,10 +227,9 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
     bool wrong_key_tone;
     const char* not_built;  // the line shown for a menu not built yet, or nullptr
   };
-  constexpr const char* kNoPlotter = "The plotter menu is not built yet, any key to continue...";
   constexpr const char* kNoPrinter = "The printer plot menu is not built yet, any key to continue...";
-  for (const Case& c : {Case{{kEsc}, false, nullptr}, Case{{Ch('p')}, false, kNoPlotter},
-                        Case{{kEnter}, false, kNoPlotter}, Case{{Ch('D')}, false, kNoPrinter},
+  // ("P" and Enter open the Plotter Menu: see the next test.)
+  for (const Case& c : {Case{{kEsc}, false, nullptr}, Case{{Ch('D')}, false, kNoPrinter},
                         Case{{Ch('x'), kEsc}, true, nullptr}}) {
     TwoNames();
     std::vector<uint8_t> before;
@@ -250,6 +250,38 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
     const size_t bar_pixels = 640 * 8;
     EXPECT_TRUE(std::equal(after.begin() + bar_pixels, after.end(), before.begin() + bar_pixels));
   }
+}
+
+TEST_F(PlotScreen, F8AndPOpenThePlotterMenuWhoseResultSaysWhereToGo) {
+  testcommon::TempDir dir;  // the menu keeps PLOT11.INI in the current directory
+  ASSERT_NO_FATAL_FAILURE(dir.Enter("korvel-plot-f8-"));
+  const std::vector<Key> item13(12, kDown);
+  struct Case {
+    Key answer;
+    std::vector<Key> menu_keys;  // on the Plotter Menu, then Enter
+    int result;                  // of ScreenPlot (-1: still running)
+    int mode;                    // the screen mode at the end
+  };
+  for (const Case& c : {Case{Ch('p'), {}, -1, 0}, Case{kEnter, {}, -1, 0},
+                        Case{Ch('P'), item13, -1, 12}, Case{Ch('P'), {kUp, kUp}, 1, 0},
+                        Case{Ch('P'), {kUp}, 2, 0}}) {
+    TwoNames();
+    Type({kEnter, Fn(8), c.answer});
+    if (!c.menu_keys.empty()) {
+      for (const Key& key : c.menu_keys) Type({key});
+      Type({kEnter});
+    }
+    EXPECT_EQ(RunPlot(), c.result);
+    EXPECT_EQ(Scr().mode(), c.mode);
+    if (c.menu_keys.empty()) {
+      EXPECT_NE(Row(2).find("KORVEL Plotter Menu"), std::string::npos);
+    }
+    if (c.mode == 12) {
+      At(1, 1, kBar);  // plotted again
+      EXPECT_EQ(k_->ResumeFlag, 1);
+    }
+  }
+  dir.Leave();
 }
 
 }  // namespace
