@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "lineops/line_operation.h"
+#include "output/printer_menu.h"
 #include "plot/plot_menu.h"
 #include "plot/plot_render.h"
 #include "plot/plot_settings.h"
+#include "plot/screen_plot.h"
 
 namespace plot {
 namespace {
@@ -16,6 +18,8 @@ namespace {
 enum class KeyLoopEnd {
   kBackToMenu,  // Esc, F10
   kNoPanels,    // a line operation left no panel to draw
+  kMainMenu,    // an output menu asked for the main menu
+  kEndProgram,  // an output menu ended the program
 };
 
 bool IsGraphicMode(int mode) { return mode == 12 || mode == 9 || mode == 2; }
@@ -41,19 +45,38 @@ void Message(korvel::Korvel& k, std::string_view text) {
   DrawKeyBar(k);
 }
 
-// F8: which output device.  The plotter and printer plot menus are not part
-// of the program yet; choosing one comes back to the bar as Esc does.
-void AskOutputDevice(korvel::Korvel& k) {
+// F8: which output device.  "D" runs the Printer Plot Menu in text mode and
+// hands back its result; 0 when no menu ran (the plotter menu is not part
+// of the program yet: "P" comes back to the bar as Esc does).
+int AskOutputDevice(korvel::Korvel& k) {
   for (;;) {
     k.ui.ClearRow(1, 1);
     k.pc.screen().Print(
         "(P)lotter or (D)ot Matrix Printer is to be used, <Esc>exit (defaut is P):");
     const std::string key = k.ui.ReadKey();
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    if (c == 'P' || c == platform::kEnter || c == 'D' || c == platform::kEsc) break;
+    if (c == 'D') {
+      k.pc.screen().SetMode(0);
+      int result = 0;
+      output::PrinterPlotMenu(k, result);
+      return result;
+    }
+    if (c == 'P' || c == platform::kEnter || c == platform::kEsc) break;
     k.pc.Tone(50, 0.5);
   }
   DrawKeyBar(k);
+  return 0;
+}
+
+// Back from an output menu with result 6: the whole "GO TO PLOT" again,
+// from the panel check and the repair of empty ranges; false when there is
+// no panel (or no graphics mode) to draw.
+bool PlotAgain(korvel::Korvel& k, PlotState& st) {
+  if (k.store->PanelCount <= 0) return false;
+  RepairEmptyRanges(k);
+  if (!EnterGraphics(k)) return false;
+  DrawPlotScreen(k, st);
+  return true;
 }
 
 KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
@@ -93,9 +116,17 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
           if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
         }
         break;
-      case 8:
-        AskOutputDevice(k);
+      case 8: {
+        const int result = AskOutputDevice(k);
+        if (result == kResultBackToPlot) {
+          if (!PlotAgain(k, st)) return KeyLoopEnd::kNoPanels;
+        } else if (result == kResultMainMenu) {
+          return KeyLoopEnd::kMainMenu;
+        } else if (result == kResultEndProgram) {
+          return KeyLoopEnd::kEndProgram;
+        }
         break;
+      }
       case 9:
         code = lineops::kSave;
         lineops::LineOperation(k, code);
@@ -162,7 +193,12 @@ PlotReturn GoToPlot(korvel::Korvel& k, PlotState& st) {
   DrawPlotScreen(k, st);
   const KeyLoopEnd end = KeyLoop(k, st);
   k.pc.screen().SetMode(0);
-  return end == KeyLoopEnd::kNoPanels ? PlotReturn::kMenuNoPanels : PlotReturn::kMenuRedraw;
+  switch (end) {
+    case KeyLoopEnd::kNoPanels: return PlotReturn::kMenuNoPanels;
+    case KeyLoopEnd::kMainMenu: return PlotReturn::kMainMenu;
+    case KeyLoopEnd::kEndProgram: return PlotReturn::kEndProgram;
+    default: return PlotReturn::kMenuRedraw;
+  }
 }
 
 }  // namespace plot

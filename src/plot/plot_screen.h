@@ -11,6 +11,8 @@ enum class PlotReturn {
   kMenuShown,     // the menu page is still shown (a message was put over it)
   kMenuRedraw,    // text mode again: the menu page is to be drawn anew
   kMenuNoPanels,  // the same, then the message that there is no panel to draw
+  kMainMenu,      // an output menu asked for the main menu: ScreenPlot ends
+  kEndProgram,    // an output menu ended the program: ScreenPlot ends
 };
 
 // The whole "GO TO PLOT" action: no panel, empty axis ranges, no graphics

@@ -58,6 +58,12 @@ int ScreenPlot(korvel::Korvel& k) {
             DrawMenuPage(k, st);
             ShowNoPanelsMessage(k);
             break;
+          case PlotReturn::kMainMenu:
+            k.ui.ShowScreenPage(1, 0);
+            return kResultMainMenu;
+          case PlotReturn::kEndProgram:
+            k.ui.ShowScreenPage(1, 0);
+            return kResultEndProgram;
         }
         break;
       case kReturnToMainMenu:
