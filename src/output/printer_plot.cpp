@@ -278,22 +278,9 @@ void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots
   }
 }
 
-// ESC "L" with the count bytes, the columns 1 to K, CR LF.  A column byte
-// of 13 goes out as 15 (some printer interfaces swallow a lone CR); the
-// count bytes go out as they are, else the printer would wait for two
-// columns more than are sent.
 void SendBand(Printer& out, const BandRaster& band, int sent, std::string& buffer) {
   buffer.clear();
-  const int k = std::clamp(sent, 0, kRasterColumns - 1);
-  buffer += kEsc;
-  buffer += 'L';
-  buffer += static_cast<char>(k % 256);
-  buffer += static_cast<char>(k / 256);
-  for (int c = 1; c <= k; ++c) {
-    const uint8_t b = band.Byte(c);
-    buffer += static_cast<char>(b == 13 ? 15 : b);
-  }
-  buffer += "\r\n";
+  AppendBandBytes(band, sent, buffer);
   out.Send(buffer);
 }
 
@@ -350,6 +337,23 @@ void BandRaster::SetColumn(int column, uint8_t byte) {
 uint8_t BandRaster::Byte(int column) const {
   if (column < 0 || column >= kRasterColumns) return 0;
   return bytes_[static_cast<size_t>(column)];
+}
+
+// ESC "L" with the count bytes, the columns 1 to K, CR LF.  A column byte
+// of 13 goes out as 15 (a lone 13 would be taken for a carriage return by
+// some printer interfaces); the count bytes go out as they are, else the
+// printer would wait for columns that are never sent.
+void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
+  const int k = std::clamp(sent, 0, kRasterColumns - 1);
+  out += kEsc;
+  out += 'L';
+  out += static_cast<char>(k % 256);
+  out += static_cast<char>(k / 256);
+  for (int c = 1; c <= k; ++c) {
+    const uint8_t b = band.Byte(c);
+    out += static_cast<char>(b == 13 ? 15 : b);
+  }
+  out += "\r\n";
 }
 
 // ---- curves

@@ -101,6 +101,10 @@ class BandRaster {
   std::array<uint8_t, kRasterColumns> bytes_{};
 };
 
+// Appends the bytes of a band: ESC "L", the count bytes of `sent` columns,
+// the columns 1 to sent, CR LF.
+void AppendBandBytes(const BandRaster& band, int sent, std::string& out);
+
 // The curve of one line: for each column from X0 to X1, the distance below
 // range_top (in value units) or kNoSample.  Comment points add columns to
 // the list from its first entry; comment_count becomes the larger of its
