@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "plot_fixture.h"
 
 namespace plottest {
@@ -222,7 +223,7 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
     bool wrong_key_tone;
   };
   for (const Case& c : {Case{{kEsc}, false}, Case{{Ch('p')}, false}, Case{{kEnter}, false},
-                        Case{{Ch('D')}, false}, Case{{Ch('x'), kEsc}, true}}) {
+                        Case{{Ch('x'), kEsc}, true}}) {
     TwoNames();
     std::vector<uint8_t> before;
     Type({kEnter});
@@ -240,6 +241,42 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
     const size_t bar_pixels = 640 * 8;
     EXPECT_TRUE(std::equal(after.begin() + bar_pixels, after.end(), before.begin() + bar_pixels));
   }
+}
+
+TEST_F(PlotScreen, F8WithDOpensThePrinterPlotMenuAndItsResultDecidesWhereToGo) {
+  testcommon::TempDir dir;  // the menu writes PRNT11.INI where it runs
+  ASSERT_NO_FATAL_FAILURE(dir.Enter("korvel-plot-printer-"));
+  struct Case {
+    int downs;   // from item 1 to the exit
+    int result;  // of ScreenPlot: -1 still running
+    bool plot_again;
+  };
+  for (const Case& c : {Case{9, -1, true}, Case{18, 1, false}, Case{19, 2, false}}) {
+    SCOPED_TRACE(c.downs);
+    TwoNames();
+    Type({kEnter, Fn(8)});
+    Then([&] { EXPECT_EQ(Scr().mode(), 12); }, Ch('d'));
+    Then(
+        [&] {
+          EXPECT_EQ(Scr().mode(), 0);
+          At(2, 22, "***  KORVEL   Printer Plot Menu  ***");
+        },
+        kDown);
+    for (int i = 1; i < c.downs; ++i) Type({kDown});
+    Type({kEnter});
+    EXPECT_EQ(RunPlot(), c.result);
+    EXPECT_EQ(k_->ResumeFlag, c.plot_again ? 1 : 0);
+    if (c.plot_again) {
+      // Drawn again from the checks: graphics, panels and the bar.
+      EXPECT_EQ(Scr().mode(), 12);
+      At(1, 1, kBar);
+      EXPECT_EQ(LitInColumn(34, 8, 238), 231);
+    } else {
+      EXPECT_EQ(Scr().mode(), 0);
+      EXPECT_EQ(Scr().visible_page(), 0);
+    }
+  }
+  dir.Leave();
 }
 
 }  // namespace
