@@ -98,8 +98,10 @@ class Menu {
           Leave();
           return kPrinterEndProgram;
         default:
-          k_.pc.Tone(40, 0.6);
-          ui_.ShowPromptHint(24, 1);
+          if (sel_ != kPrinter) {
+            k_.pc.Tone(40, 0.6);
+            ui_.ShowPromptHint(24, 1);
+          }
           Ask(sel_);
           break;
       }
