@@ -128,7 +128,20 @@ void PrintNames(Printer& out, const PrinterPlotSettings& set, const std::string&
 struct Slot {
   bool inphase = false;
   CurveSamples samples;
+  // The dot row of each column's sample (kNoRow for none), worked out once
+  // a panel rather than once a band.
+  std::array<int, kRasterColumns> rows;
 };
+constexpr int kNoRow = -1000000;
+
+void SampleRows(Slot& slot, const PrinterGeometry& g) {
+  const float scale = slot.inphase ? g.inph_scale : g.cond_scale;
+  for (int c = 0; c < kRasterColumns; ++c) {
+    const float v = slot.samples[static_cast<size_t>(c)];
+    slot.rows[static_cast<size_t>(c)] =
+        c > g.x0 && c < g.x1 && v != kNoSample ? Nearest(v * scale * 72.0f) + 1 : kNoRow;
+  }
+}
 
 // Everything one printing computes once.
 struct Page {
@@ -172,11 +185,9 @@ void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots
   // 1. Curves: one dot per column and curve.
   for (int i = 0; i < slot_count; ++i) {
     const Slot& slot = slots[static_cast<size_t>(i)];
-    const float scale = slot.inphase ? g.inph_scale : g.cond_scale;
     for (int c = inner_from; c <= inner_to; ++c) {
-      const float v = slot.samples[static_cast<size_t>(c)];
-      if (v == kNoSample) continue;
-      band.SetDot(c, Nearest(v * scale * 72.0f) + 1);
+      const int row = slot.rows[static_cast<size_t>(c)];
+      if (band.HasRow(row)) band.SetDot(c, row);
     }
   }
   // 2. Comment marks: a small downward arrow ending 5 rows above the axis.
@@ -193,13 +204,15 @@ void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots
   }
   // 3. Frame.
   const bool box = pg.set.panel_box || s.GridLines == 'V' || s.GridLines == 'B';
-  for (int c = inner_from; c <= inner_to; ++c) {
-    if (box) {
-      band.SetDot(c, 1);
-      band.SetDot(c, b);
-    }
-    band.SetDot(c, a);
+  auto across = [&](int row) {
+    if (!band.HasRow(row)) return;
+    for (int c = inner_from; c <= inner_to; ++c) band.SetDot(c, row);
+  };
+  if (box) {
+    across(1);
+    across(b);
   }
+  across(a);
   if (band.first_row() + 7 <= b) {
     band.SetColumn(g.x0, 255);
     band.SetColumn(g.x1, 255);
@@ -345,15 +358,19 @@ uint8_t BandRaster::Byte(int column) const {
 // printer would wait for columns that are never sent.
 void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
   const int k = std::clamp(sent, 0, kRasterColumns - 1);
-  out += kEsc;
-  out += 'L';
-  out += static_cast<char>(k % 256);
-  out += static_cast<char>(k / 256);
+  const size_t at = out.size();
+  out.resize(at + 4 + static_cast<size_t>(k) + 2);
+  char* p = out.data() + at;
+  *p++ = kEsc;
+  *p++ = 'L';
+  *p++ = static_cast<char>(k % 256);
+  *p++ = static_cast<char>(k / 256);
   for (int c = 1; c <= k; ++c) {
     const uint8_t b = band.Byte(c);
-    out += static_cast<char>(b == 13 ? 15 : b);
+    *p++ = static_cast<char>(b == 13 ? 15 : b);
   }
-  out += "\r\n";
+  *p++ = '\r';
+  *p = '\n';
 }
 
 // ---- curves
@@ -613,6 +630,7 @@ void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, Prin
         SampleCurve(s, pl.line, true, s.PlotInphTo, g, slot.samples, comments);
       }
     }
+    for (int k = 0; k < slot_count; ++k) SampleRows((*slots)[static_cast<size_t>(k)], g);
     if (set.line_names) PrintNames(out, set, names);
     for (int first = 1; first <= pg.rows_to_print; first += 8) {
       band.Clear(first);
