@@ -260,4 +260,14 @@ TEST_F(PrinterMenu, PrinterErrorIsShownAndTheMenuComesBack) {
   EXPECT_TRUE(RowHas(22, "") && !RowHas(22, "Printing..."));
 }
 
+TEST_F(PrinterMenu, PaperWiderThanTheRasterFromASettingsFileIsNotPrinted) {
+  std::ofstream("PRNT11.INI", std::ios::binary)
+      << " 2  8  7.1  20\r\n 3  .3  0  1\r\nm\r\n\r\n\r\nT\r\nP\r\nN\r\nN\r\nO\r\n\r\nI\r\nN\r\nN\r\nN\r\nE\r\n";
+  Run({kEnter});
+  EXPECT_TRUE(RowHas(17, "Paper width must be 1 to 16 inches (item Printer)"));
+  EXPECT_EQ(File("out.prn"), "");
+  Run({Ch(' ')});
+  EXPECT_TRUE(RowHas(17, "Printer          : Epson / 20"));
+}
+
 }  // namespace
