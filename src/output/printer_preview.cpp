@@ -16,7 +16,7 @@ bool PrinterPreview::Dot(int column, int row) const {
 }
 
 void PrinterPreview::SetDot(int column, int row) {
-  if (column < 0 || column >= width_ || row < 0) return;
+  if (column < 0 || column >= width_ || row < 0 || row >= kMaxRows) return;
   const size_t need = (static_cast<size_t>(row) + 1) * static_cast<size_t>(width_);
   if (dots_.size() < need) dots_.resize(need, 0);
   dots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)] = 1;

@@ -20,6 +20,10 @@ class PrinterPreview {
   // 120 dots; dots beyond it are lost.
   PrinterPreview(char family, int paper_width);
 
+  // The page ends after 50 inches: a picture of a longer one would take
+  // more memory than it is worth.
+  static constexpr int kMaxRows = 50 * 72;
+
   void Feed(std::string_view bytes);
 
   int line_dots() const { return width_; }

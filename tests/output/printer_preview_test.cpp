@@ -88,4 +88,17 @@ TEST(PrinterPreview, DotsBeyondThePaperAreLostAndThePageIsAPicture) {
   EXPECT_EQ(img.rgb(119, 14), 0xFFFFFFu);
 }
 
+TEST(PrinterPreview, PageEndsAfterFiftyInches) {
+  PrinterPreview p('E', 1);
+  std::string feeds;
+  for (int i = 0; i < 60; ++i) feeds += "\x1b" "A\x48\n";  // 60 inches
+  p.Feed(feeds + Image({0xFF}));
+  EXPECT_EQ(p.rows(), 0);
+  p.Feed("\x1b" "A\x48\n");
+  EXPECT_LE(p.Render().height, PrinterPreview::kMaxRows * 5 / 3 + 1);
+  PrinterPreview q('E', 1);
+  q.Feed(std::string(49, '\n') + std::string(49, '\n') + Image({0x01}));  // 98 x 12 rows
+  EXPECT_TRUE(q.Dot(0, 98 * 12 + 7));
+}
+
 }  // namespace
