@@ -251,13 +251,30 @@ TEST_F(PrinterMenu, GoToPlotPrintsOnLpt1ShowsThePreviewAndComesBack) {
 }
 
 TEST_F(PrinterMenu, PrinterErrorIsShownAndTheMenuComesBack) {
-  testcommon::ScopedEnv lpt1{"KORVEL_LPT1", std::string("device:/nonexistent/lp0")};
-  Run({kEnter});
-  EXPECT_TRUE(RowHas(17, "Device timeout. Check printer connection."));
-  Run({Ch(' ')});
-  EXPECT_FALSE(pc_->screen().graphics());
-  EXPECT_TRUE(RowHas(2, "Printer Plot Menu"));
-  EXPECT_TRUE(RowHas(22, "") && !RowHas(22, "Printing..."));
+  struct Case {
+    std::string setting;
+    std::string message;
+  };
+  for (const Case& c : {Case{"device:/nonexistent/lp0", "Device timeout. Check printer connection."},
+                        Case{"command:false", "Device fault. Check printer"}}) {
+    SCOPED_TRACE(c.setting);
+    testcommon::ScopedEnv lpt1{"KORVEL_LPT1", c.setting};
+    Restart();
+    Run({kEnter});
+    // The message window's text line, between its side lines.
+    const std::string row = Row(17);
+    const size_t left = row.find('\xB3'), right = row.rfind('\xB3');
+    ASSERT_LT(left, right);
+    std::string text = row.substr(left + 1, right - left - 1);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, c.message);
+    Run({Ch(' ')});
+    EXPECT_FALSE(pc_->screen().graphics());  // no preview of a failed printing
+    EXPECT_TRUE(RowHas(2, "Printer Plot Menu"));
+    EXPECT_FALSE(RowHas(22, "Printing..."));
+    EXPECT_EQ(Row(10).substr(6, 10), "GO TO PLOT");
+  }
 }
 
 TEST_F(PrinterMenu, PaperWiderThanTheRasterFromASettingsFileIsNotPrinted) {
