@@ -164,6 +164,16 @@ TEST_F(PrinterPlot, FiveEligibleCurvesInAPanelPrintFourAndNameThemOnTheNamesLine
   }
 }
 
+TEST_F(PrinterPlot, NamesWiderThanTheRoomLeftOfThePlotStartAtTheLeftEdge) {
+  PlotRanges(S());
+  AddLine(S(), "LONGNAME", 'Q', {{0, 50}, {96, 50}});
+  AddLine(S(), "NAME2", 'Q', {{0, 50}, {96, 50}});
+  output::PrinterPlotSettings set = EightInch();
+  set.plot_width = 0.5f;  // ((0.5 - 19 / 17.1) / 2) x 17.1 is below 0
+  set.line_names = true;
+  EXPECT_NE(Stream(S(), set).find("\x0f" "LONGNAME(V), NAME2(V)\r\x12"), std::string::npos);
+}
+
 TEST_F(PrinterPlot, EmptyNamesLineIsLeftOut) {
   PlotRanges(S(), 'B');
   AddLine(S(), "INPH", 'I', {{0, 0, 5}, {96, 0, 5}});  // with both, inphase curves add no name
