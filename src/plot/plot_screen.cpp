@@ -7,6 +7,7 @@
 
 #include "lineops/line_operation.h"
 #include "output/plotter_menu.h"
+#include "output/printer_menu.h"
 #include "plot/plot_menu.h"
 #include "plot/plot_render.h"
 #include "plot/plot_settings.h"
@@ -46,10 +47,10 @@ void Message(korvel::Korvel& k, std::string_view text) {
   DrawKeyBar(k);
 }
 
-// F8: which output device.  "P" (or Enter) runs the Plotter Menu in text
-// mode and hands back its result (6 plot again, 1 main menu, 2 end the
-// program); 0 when no menu ran and the bar is written again.  The printer
-// plot menu is not part of the program yet: "D" says so.
+// F8: which output device.  "P" (or Enter) runs the Plotter Menu and "D"
+// the Printer Plot Menu, in text mode, and hands back the menu's result (6
+// plot again, 1 main menu, 2 end the program); 0 when no menu ran and the
+// bar is written again.
 int AskOutputDevice(korvel::Korvel& k) {
   char c = 0;
   for (;;) {
@@ -59,8 +60,10 @@ int AskOutputDevice(korvel::Korvel& k) {
     const std::string key = k.ui.ReadKey();
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     if (c == 'D') {
-      Message(k, "The printer plot menu is not built yet, any key to continue...");
-      return 0;
+      k.pc.screen().SetMode(0);
+      int result = 0;
+      output::PrinterPlotMenu(k, result);
+      return result;
     }
     if (c == 'P' || c == platform::kEnter || c == platform::kEsc) break;
     k.pc.Tone(50, 0.5);

@@ -227,10 +227,9 @@ TEST_F(PlotScreen, F8AsksForTheDeviceAndComesBackToTheBar) {
     bool wrong_key_tone;
     const char* not_built;  // the line shown for a menu not built yet, or nullptr
   };
-  constexpr const char* kNoPrinter = "The printer plot menu is not built yet, any key to continue...";
-  // ("P" and Enter open the Plotter Menu: see the next test.)
-  for (const Case& c : {Case{{kEsc}, false, nullptr}, Case{{Ch('D')}, false, kNoPrinter},
-                        Case{{Ch('x'), kEsc}, true, nullptr}}) {
+  // ("P" and Enter open the Plotter Menu, "D" the Printer Plot Menu: see the
+  // tests below.)
+  for (const Case& c : {Case{{kEsc}, false, nullptr}, Case{{Ch('x'), kEsc}, true, nullptr}}) {
     TwoNames();
     std::vector<uint8_t> before;
     Type({kEnter});
@@ -279,6 +278,42 @@ TEST_F(PlotScreen, F8AndPOpenThePlotterMenuWhoseResultSaysWhereToGo) {
     if (c.mode == 12) {
       At(1, 1, kBar);  // plotted again
       EXPECT_EQ(k_->ResumeFlag, 1);
+    }
+  }
+  dir.Leave();
+}
+
+TEST_F(PlotScreen, F8WithDOpensThePrinterPlotMenuAndItsResultDecidesWhereToGo) {
+  testcommon::TempDir dir;  // the menu writes PRNT11.INI where it runs
+  ASSERT_NO_FATAL_FAILURE(dir.Enter("korvel-plot-printer-"));
+  struct Case {
+    int downs;   // from item 1 to the exit
+    int result;  // of ScreenPlot: -1 still running
+    bool plot_again;
+  };
+  for (const Case& c : {Case{9, -1, true}, Case{18, 1, false}, Case{19, 2, false}}) {
+    SCOPED_TRACE(c.downs);
+    TwoNames();
+    Type({kEnter, Fn(8)});
+    Then([&] { EXPECT_EQ(Scr().mode(), 12); }, Ch('d'));
+    Then(
+        [&] {
+          EXPECT_EQ(Scr().mode(), 0);
+          At(2, 22, "***  KORVEL   Printer Plot Menu  ***");
+        },
+        kDown);
+    for (int i = 1; i < c.downs; ++i) Type({kDown});
+    Type({kEnter});
+    EXPECT_EQ(RunPlot(), c.result);
+    EXPECT_EQ(k_->ResumeFlag, c.plot_again ? 1 : 0);
+    if (c.plot_again) {
+      // Drawn again from the checks: graphics, panels and the bar.
+      EXPECT_EQ(Scr().mode(), 12);
+      At(1, 1, kBar);
+      EXPECT_EQ(LitInColumn(34, 8, 238), 231);
+    } else {
+      EXPECT_EQ(Scr().mode(), 0);
+      EXPECT_EQ(Scr().visible_page(), 0);
     }
   }
   dir.Leave();

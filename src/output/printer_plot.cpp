@@ -1,0 +1,649 @@
+// PrintPlot: the raster plot of the panels, band by band.
+#include "output/printer_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "drawing/drawing_rules.h"
+#include "output/printer_font.h"
+#include "ui/numtext.h"
+
+namespace output {
+namespace {
+
+using drawing::Nearest;
+
+constexpr char kEsc = 27;
+constexpr char kCondensed = 15;
+constexpr char kCondensedOff = 18;
+// A tic walk with more steps than this would print a solid bar; it is left
+// out, as is one with a step of 0 (the screen plot does the same).
+constexpr double kMaxTics = 10000;
+
+// Calls visit(v) for v = 0, step, 2 step, ... up to `to` (those from `from`
+// on), then, when `from` is negative, for v = 0, -step, ... down to `from`
+// (those up to `to`).  0 is met twice when the walk goes both ways.
+template <typename Visit>
+void WalkFromZero(float step, float from, float to, Visit visit) {
+  step = std::fabs(step);
+  if (!(step > 0.0f) || !std::isfinite(step)) return;
+  auto walk = [&](float sign, float end, float keep_from, float keep_to) {
+    const double last = std::floor(std::fabs(static_cast<double>(end)) / step);
+    double first = 0;
+    const double skip = sign * static_cast<double>(keep_from) / step;  // steps before the range
+    if (sign > 0 && skip > 1) first = std::floor(skip) - 1;
+    if (sign < 0) {
+      const double near = -static_cast<double>(keep_to) / step;
+      if (near > 1) first = std::floor(near) - 1;
+    }
+    if (!std::isfinite(last) || last - first > kMaxTics) return;
+    for (double i = first; i <= last + 1; ++i) {
+      const float v = sign * static_cast<float>(i) * step;
+      if (sign > 0 ? v > end : v < end) break;
+      if (v >= keep_from && v <= keep_to) visit(v);
+    }
+  };
+  walk(1.0f, to, from, to);
+  if (from < 0.0f) walk(-1.0f, from, from, to);
+}
+
+// The bytes of the printing as they are sent.
+class Printer {
+ public:
+  Printer(PrinterSink& sink, char family) : sink_(sink), ibm_(family == 'I') {}
+  void Send(std::string_view bytes) { sink_.Send(bytes); }
+  void Byte(char c) { sink_.Send(std::string_view(&c, 1)); }
+  // ESC "A" n: line spacing n/72 inch; the IBM family makes it effective
+  // with ESC "2".
+  void LineSpacing(int n) {
+    const char seq[5] = {kEsc, 'A', static_cast<char>(n), kEsc, '2'};
+    sink_.Send(std::string_view(seq, ibm_ ? 5 : 3));
+  }
+  void Feed(int dots) {
+    const int whole = dots / 72;
+    const int rest = dots - 72 * whole;
+    for (int i = 0; i < whole; ++i) {
+      LineSpacing(72);
+      Byte('\n');
+    }
+    if (rest > 1) {
+      LineSpacing(rest);
+      Byte('\n');
+    }
+    LineSpacing(8);
+  }
+
+ private:
+  PrinterSink& sink_;
+  bool ibm_;
+};
+
+void PrintTitle(Printer& out, const PrinterPlotSettings& set) {
+  if (set.title.empty()) return;
+  const std::string title = set.title.substr(0, 130);
+  const int n = static_cast<int>(title.size());
+  const int width = n > 70 ? 132 : 80;
+  const bool condensed = width == 132 || set.title_size == 'C';
+  const float cpi = condensed ? 17.1f : 10.0f;
+  out.Byte(condensed ? kCondensed : kCondensedOff);
+  int blanks = 0;
+  switch (set.title_centring) {
+    case 'A':
+      blanks = std::max(
+          1, Nearest(((set.plot_width - static_cast<float>(n) / cpi) / 2.0f + set.left_margin) * cpi));
+      break;
+    case 'L':
+      blanks = 1;
+      break;
+    case 'R':
+      blanks = width - n - 1;
+      break;
+    default:
+      blanks = Nearest(static_cast<float>(width - n) / 2.0f);
+      break;
+  }
+  if (set.title_position == 'B') out.Byte('\n');
+  out.Send(std::string(static_cast<size_t>(std::max(blanks, 0)), ' ') + title + "\r\n");
+  if (set.title_position == 'T') out.Byte('\n');
+  out.Byte(kCondensedOff);
+}
+
+// The names of a panel's curves in condensed print above its first band.
+// An empty names text prints nothing; names wider than the room left of the
+// plot start at the left edge.
+void PrintNames(Printer& out, const PrinterPlotSettings& set, const std::string& names_text) {
+  if (names_text.size() <= 2) return;
+  const std::string names = names_text.substr(0, names_text.size() - 2);
+  const float n = static_cast<float>(names.size());
+  const int blanks = Nearest(((set.plot_width - n / 17.1f) / 2.0f + set.left_margin) * 17.1f);
+  std::string line(1, kCondensed);
+  line.append(static_cast<size_t>(std::max(blanks, 0)), ' ');
+  line += names;
+  line += '\r';
+  line += kCondensedOff;
+  out.Send(line);
+}
+
+struct Slot {
+  bool inphase = false;
+  CurveSamples samples;
+  // The dot row of each column's sample (kNoRow for none), worked out once
+  // a panel rather than once a band.
+  std::array<int, kRasterColumns> rows;
+};
+constexpr int kNoRow = -1000000;
+
+void SampleRows(Slot& slot, const PrinterGeometry& g) {
+  const float scale = slot.inphase ? g.inph_scale : g.cond_scale;
+  for (int c = 0; c < kRasterColumns; ++c) {
+    const float v = slot.samples[static_cast<size_t>(c)];
+    slot.rows[static_cast<size_t>(c)] =
+        c > g.x0 && c < g.x1 && v != kNoSample ? Nearest(v * scale * 72.0f) + 1 : kNoRow;
+  }
+}
+
+// Everything one printing computes once.
+struct Page {
+  Page(const store::SurveyStore& store, const PrinterPlotSettings& settings)
+      : s(store), set(settings), g(ComputePrinterGeometry(store, settings)),
+        comp(store.PlotComponentSel) {}
+  const store::SurveyStore& s;
+  const PrinterPlotSettings& set;
+  PrinterGeometry g;
+  char comp;
+  int rows_to_print = 0;
+  std::vector<RasterLabel> length_labels;
+  std::vector<RasterLabel> cond_labels;
+  std::vector<RasterLabel> inph_labels;
+  std::vector<int> station_minor, station_major;
+  std::vector<int> cond_minor, cond_major, inph_minor, inph_major;  // rows
+};
+
+std::vector<int> StationTicColumns(const store::SurveyStore& s, const PrinterGeometry& g,
+                                   float step) {
+  std::vector<int> cols;
+  WalkFromZero(step, s.PlotStationFrom, s.PlotStationTo,
+               [&](float v) { cols.push_back(g.Column(v)); });
+  return cols;
+}
+
+std::vector<int> ValueTicRows(float step, float from, float to, float scale) {
+  std::vector<int> rows;
+  WalkFromZero(step, from, to, [&](float v) { rows.push_back(PrinterGeometry::Row(to, v, scale)); });
+  return rows;
+}
+
+void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots, int slot_count,
+              const CommentColumns& comments) {
+  const PrinterGeometry& g = pg.g;
+  const store::SurveyStore& s = pg.s;
+  const int a = g.axis_row;
+  const int b = g.bottom_row;
+  const int inner_from = std::max(g.x0 + 1, 0);
+  const int inner_to = std::min(g.x1 - 1, kRasterColumns - 1);
+  // 1. Curves: one dot per column and curve.
+  for (int i = 0; i < slot_count; ++i) {
+    const Slot& slot = slots[static_cast<size_t>(i)];
+    for (int c = inner_from; c <= inner_to; ++c) {
+      const int row = slot.rows[static_cast<size_t>(c)];
+      if (band.HasRow(row)) band.SetDot(c, row);
+    }
+  }
+  // 2. Comment marks: a small downward arrow ending 5 rows above the axis.
+  if (pg.set.comment_marks) {
+    for (int i = 1; i <= comments.count; ++i) {
+      const int c = comments.column[static_cast<size_t>(i)];
+      if (c < g.x0 + 1 || c > g.x1 - 1) continue;
+      for (int r = a - 10; r <= a - 5; ++r) band.SetDot(c, r);
+      band.SetDot(c - 1, a - 6);
+      band.SetDot(c + 1, a - 6);
+      band.SetDot(c - 2, a - 7);
+      band.SetDot(c + 2, a - 7);
+    }
+  }
+  // 3. Frame.
+  const bool box = pg.set.panel_box || s.GridLines == 'V' || s.GridLines == 'B';
+  auto across = [&](int row) {
+    if (!band.HasRow(row)) return;
+    for (int c = inner_from; c <= inner_to; ++c) band.SetDot(c, row);
+  };
+  if (box) {
+    across(1);
+    across(b);
+  }
+  across(a);
+  if (band.first_row() + 7 <= b) {
+    band.SetColumn(g.x0, 255);
+    band.SetColumn(g.x1, 255);
+  } else {
+    for (int r = band.first_row(); r <= std::min(b, band.first_row() + 7); ++r) band.SetDot(g.x0, r);
+    band.SetColumn(g.x1, band.Byte(g.x0));
+  }
+  // 4. Length-axis tics (vertical grid lines at the major ones).
+  const bool vgrid = s.GridLines == 'V' || s.GridLines == 'B';
+  for (int c : pg.station_minor) {
+    band.SetDot(c, a - 2);
+    band.SetDot(c, a - 1);
+  }
+  for (int c : pg.station_major) {
+    if (vgrid) {
+      for (int r = std::max(1, band.first_row()); r <= std::min(b, band.first_row() + 7); ++r)
+        band.SetDot(c, r);
+    } else {
+      for (int r = a - 3; r <= a - 1; ++r) band.SetDot(c, r);
+    }
+  }
+  // 5. Value-axis tics.
+  const bool hgrid = s.GridLines == 'H' || s.GridLines == 'B';
+  auto tics = [&](const std::vector<int>& minor, const std::vector<int>& major, bool left) {
+    for (int r : minor) {
+      if (!band.HasRow(r)) continue;
+      if (left) {
+        band.SetDot(g.x0 + 1, r);
+        band.SetDot(g.x0 + 2, r);
+      } else {
+        band.SetDot(g.x1 - 2, r);
+        band.SetDot(g.x1 - 1, r);
+      }
+    }
+    for (int r : major) {
+      if (!band.HasRow(r)) continue;
+      if (left) {
+        const int to = hgrid ? g.x1 - 1 : g.x0 + 4;
+        for (int c = g.x0 + 1; c <= to; ++c) band.SetDot(c, r);
+      } else {
+        for (int c = g.x1 - 4; c <= g.x1 - 1; ++c) band.SetDot(c, r);
+      }
+    }
+  };
+  if (pg.comp == 'Q') {
+    tics(pg.cond_minor, pg.cond_major, true);
+    tics(pg.cond_minor, pg.cond_major, false);
+  } else if (pg.comp == 'I') {
+    tics(pg.inph_minor, pg.inph_major, true);
+    tics(pg.inph_minor, pg.inph_major, false);
+  } else {
+    tics(pg.cond_minor, pg.cond_major, true);
+    tics(pg.inph_minor, pg.inph_major, false);
+  }
+  // 6. Labels.
+  const char pos = pg.set.labels_position;
+  const bool values_out = pos == 'O' || pos == 'V';
+  for (const RasterLabel& l : pg.length_labels) DrawRasterText(band, l.text, l.column, l.row);
+  const std::vector<RasterLabel>& left_labels = pg.comp == 'I' ? pg.inph_labels : pg.cond_labels;
+  for (const RasterLabel& l : left_labels) {
+    const int len = static_cast<int>(l.text.size());
+    DrawRasterText(band, l.text, values_out ? g.x0 - 6 * len - 2 : g.x0 + 5, l.row);
+  }
+  if (pg.comp == 'B') {
+    for (const RasterLabel& l : pg.inph_labels) {
+      const int len = static_cast<int>(l.text.size());
+      DrawRasterText(band, l.text, values_out ? g.x1 + 5 : g.x1 - 6 * len - 2, l.row);
+    }
+  }
+  // 7. Unit texts.
+  DrawRasterText(band, pg.comp != 'I' ? "mS/m" : "ppt", g.x0 + 5, 1);
+  if (pg.comp == 'B') DrawRasterText(band, "ppt", g.x1 - 6 * 3 - 4, 1);
+  if (pg.set.axis_unit != "None") {
+    const int len = static_cast<int>(pg.set.axis_unit.size());
+    DrawRasterText(band, pg.set.axis_unit, g.x1 - 6 * len - 4, a - 9);
+  }
+}
+
+void SendBand(Printer& out, const BandRaster& band, int sent, std::string& buffer) {
+  buffer.clear();
+  AppendBandBytes(band, sent, buffer);
+  out.Send(buffer);
+}
+
+}  // namespace
+
+// ---- geometry
+
+int PrinterGeometry::Column(float station) const {
+  return Nearest((station - station_from) * dots_per_station) + x0;
+}
+
+int PrinterGeometry::Row(float range_top, float value, float scale) {
+  return Nearest((range_top - value) * scale * 72.0f) + 1;
+}
+
+PrinterGeometry ComputePrinterGeometry(const store::SurveyStore& s, const PrinterPlotSettings& set) {
+  PrinterGeometry g;
+  g.line_dots = 120 * set.paper_width;
+  g.plot_dots = Nearest(120.0f * set.plot_width);
+  g.x0 = Nearest(120.0f * set.left_margin) + 1;
+  g.x1 = std::min(g.x0 + g.plot_dots, g.line_dots);
+  g.sent = std::min(g.x1 + 38, g.line_dots);
+  g.label_left = std::max(g.x0 - 38, 1);
+  g.station_from = s.PlotStationFrom;
+  g.dots_per_station = 120.0f * set.plot_width / (s.PlotStationTo - s.PlotStationFrom);
+  g.cond_scale = set.panel_height / (s.PlotCondTo - s.PlotCondFrom);
+  g.inph_scale = set.panel_height / (s.PlotInphTo - s.PlotInphFrom);
+  g.bottom_row = Nearest(set.panel_height * 72.0f) + 1;
+  g.axis_row = s.PlotComponentSel == 'I' ? PrinterGeometry::Row(s.PlotInphTo, set.axis_level, g.inph_scale)
+                                          : PrinterGeometry::Row(s.PlotCondTo, set.axis_level, g.cond_scale);
+  g.gap_dots = Nearest(set.gap * 72.0f);
+  return g;
+}
+
+// ---- band raster
+
+void BandRaster::Clear(int first_row) {
+  first_ = first_row;
+  bytes_.fill(0);
+}
+
+// The byte of a column is the sum of the weights of its dots; since a dot
+// is added only once, its bits are the dot flags.
+void BandRaster::SetDot(int column, int row) {
+  if (column < 0 || column >= kRasterColumns || !HasRow(row)) return;
+  bytes_[static_cast<size_t>(column)] |= static_cast<uint8_t>(1u << (7 - (row - first_)));
+}
+
+void BandRaster::SetColumn(int column, uint8_t byte) {
+  if (column < 0 || column >= kRasterColumns) return;
+  bytes_[static_cast<size_t>(column)] = byte;
+}
+
+uint8_t BandRaster::Byte(int column) const {
+  if (column < 0 || column >= kRasterColumns) return 0;
+  return bytes_[static_cast<size_t>(column)];
+}
+
+// ESC "L" with the count bytes, the columns 1 to K, CR LF.  A column byte
+// of 13 goes out as 15 (a lone 13 would be taken for a carriage return by
+// some printer interfaces); the count bytes go out as they are, else the
+// printer would wait for columns that are never sent.
+void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
+  const int k = std::clamp(sent, 0, kRasterColumns - 1);
+  const size_t at = out.size();
+  out.resize(at + 4 + static_cast<size_t>(k) + 2);
+  char* p = out.data() + at;
+  *p++ = kEsc;
+  *p++ = 'L';
+  *p++ = static_cast<char>(k % 256);
+  *p++ = static_cast<char>(k / 256);
+  for (int c = 1; c <= k; ++c) {
+    const uint8_t b = band.Byte(c);
+    *p++ = static_cast<char>(b == 13 ? 15 : b);
+  }
+  *p++ = '\r';
+  *p = '\n';
+}
+
+// ---- curves
+
+void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float range_top,
+                 const PrinterGeometry& g, CurveSamples& samples, CommentColumns& comments) {
+  const store::ProfileLine& l = s.Line[static_cast<size_t>(line)];
+  const int first = l.LinePointRange[1];
+  const int last = l.LinePointRange[2];
+  for (int c = std::max(g.x0, 0); c <= std::min(g.x1, kRasterColumns - 1); ++c)
+    samples[static_cast<size_t>(c)] = kNoSample;
+  if (first < 1 || last < first || last > store::kMaxPoints) return;
+  float low = std::min(s.Point[static_cast<size_t>(first)].Station,
+                       s.Point[static_cast<size_t>(last)].Station);
+  float high = std::max(s.Point[static_cast<size_t>(first)].Station,
+                        s.Point[static_cast<size_t>(last)].Station);
+  low = std::max(low, s.PlotStationFrom);
+  high = std::min(high, s.PlotStationTo);
+
+  int found = 0;
+  auto note_comment = [&](int column) {
+    if (found < store::kMaxComments) comments.column[static_cast<size_t>(++found)] = column;
+  };
+  auto put = [&](int column, float value) {
+    if (column >= 0 && column < kRasterColumns) samples[static_cast<size_t>(column)] = value;
+  };
+  auto value_of = [&](int p) {
+    const store::SurveyPoint& pt = s.Point[static_cast<size_t>(p)];
+    return inphase ? pt.Inph : pt.Cond;
+  };
+  auto outside = [&](int p) {
+    const float st = s.Point[static_cast<size_t>(p)].Station;
+    return st < low || st > high;
+  };
+  auto is_comment = [&](int p) {
+    return s.Point[static_cast<size_t>(p)].PointFlag == store::kCommentMarkerFlag;
+  };
+  auto column_outside = [&](int c) { return c < g.x0 - 1 || c > g.x1 + 1; };
+
+  enum class Step { kSearch, kStart, kRun };
+  Step step = Step::kSearch;
+  int current = 0;   // column of the run's last sample
+  float prev = 0.0f; // value of the nearest earlier point that is not a comment
+  int p = first;
+  while (p <= last) {
+    const store::SurveyPoint& pt = s.Point[static_cast<size_t>(p)];
+    const int column = g.Column(pt.Station);
+    switch (step) {
+      case Step::kSearch:
+        if (!is_comment(p) && !outside(p)) {
+          step = Step::kStart;
+          continue;  // the same point starts the run
+        }
+        ++p;
+        break;
+      case Step::kStart:
+        if (outside(p)) {
+          step = Step::kSearch;
+        } else if (is_comment(p)) {
+          note_comment(column);
+        } else if (column_outside(column)) {
+          step = Step::kSearch;
+        } else if (value_of(p) > store::kSkippedAbove) {
+          // stays in this step
+        } else {
+          put(column, range_top - value_of(p));
+          current = column;
+          prev = value_of(p);
+          step = Step::kRun;
+        }
+        ++p;
+        break;
+      case Step::kRun: {
+        if (pt.PointFlag == store::kFlagSegment) {
+          step = Step::kStart;
+          continue;  // this point starts the new run
+        }
+        if (outside(p)) {
+          step = Step::kSearch;
+        } else if (is_comment(p)) {
+          note_comment(current);
+        } else if (column_outside(column)) {
+          step = Step::kSearch;
+        } else if (value_of(p) > store::kSkippedAbove) {
+          // A skipped reading ends the run even when it lies within a
+          // column of the last sample: joining the next point from it would
+          // draw the curve towards the value 8000.
+          step = Step::kStart;
+        } else if (std::abs(column - current) < 2) {
+          prev = value_of(p);  // passed over; its value starts the next join
+        } else {
+          const float r = value_of(p);
+          const int n = std::abs(column - current);
+          const int d = column > current ? 1 : -1;
+          for (int j = 1; j <= n; ++j)
+            put(current + j * d,
+                range_top - (prev + static_cast<float>(j) * (r - prev) / static_cast<float>(n)));
+          current = column;
+          prev = r;
+        }
+        ++p;
+        break;
+      }
+    }
+  }
+  comments.count = std::max(comments.count, found);
+}
+
+// ---- labels
+
+std::string LabelText(float value) {
+  std::string text = ui::NumText(value);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text.substr(0, 6);
+}
+
+std::vector<RasterLabel> PlaceLengthLabels(const store::SurveyStore& s, const PrinterGeometry& g,
+                                           char labels_position, int& rows_to_print) {
+  std::vector<RasterLabel> labels;
+  const int row = labels_position == 'O' || labels_position == 'H' ? g.axis_row + 2 : g.axis_row - 10;
+  WalkFromZero(s.StationTicMajor, s.PlotStationFrom, s.PlotStationTo, [&](float v) {
+    if (labels.size() >= 25) return;
+    RasterLabel l;
+    l.text = LabelText(v);
+    const int len = static_cast<int>(l.text.size());
+    const int column = g.Column(v);
+    l.column = labels_position == 'O' ? column - 3 * len : column;
+    l.row = row;
+    if (l.column < g.label_left || l.column + 6 * len > g.sent) return;
+    if (g.axis_row < g.bottom_row) {
+      if (l.column < g.x0 + 1) l.column = g.x0 + 5;
+      if (l.column + 6 * len > g.x1 - 1) l.column = g.x1 - 1 - 6 * len - 4;
+    }
+    if (!labels.empty() && l.text == labels.front().text) return;
+    labels.push_back(l);
+  });
+  rows_to_print = std::max(rows_to_print, row + 6);
+  return labels;
+}
+
+std::vector<RasterLabel> PlaceValueLabels(float major, float range_top, float range_bottom,
+                                          float scale, char labels_position, int axis_row,
+                                          int bottom_row, int& rows_to_print) {
+  std::vector<RasterLabel> labels;
+  const bool inside = labels_position == 'I' || labels_position == 'H';
+  WalkFromZero(major, range_bottom, range_top, [&](float v) {
+    if (labels.size() >= 25) return;
+    RasterLabel l;
+    l.text = LabelText(v);
+    l.row = PrinterGeometry::Row(range_top, v, scale) - 3;
+    if (!labels.empty() && l.text == labels.front().text) return;
+    if (l.row < 1) {
+      l.row = 1;
+      if (labels.empty() || labels.back().row < 7) return;
+    }
+    if (l.row + 5 > bottom_row) {
+      l.row = bottom_row - 6;
+      if (!labels.empty() && !(labels.back().row + 6 < l.row)) return;
+    }
+    if (inside) {
+      if (axis_row - 6 < l.row && l.row <= axis_row + 6) {
+        if (labels_position == 'I') return;
+        l.row = axis_row - 8;
+      }
+      if (l.row <= 8) return;
+    }
+    labels.push_back(l);
+  });
+  if (!labels.empty()) {
+    int lowest = labels.front().row;
+    for (const RasterLabel& l : labels) lowest = std::max(lowest, l.row);
+    rows_to_print = std::max(rows_to_print, lowest + 6);
+  }
+  return labels;
+}
+
+void DrawRasterText(BandRaster& band, std::string_view text, int start_column, int top_row) {
+  if (top_row > band.first_row() + 7 || top_row + kGlyphRows <= band.first_row()) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::array<uint8_t, kGlyphRows> glyph = PrinterGlyph(text[i]);
+    const int cell = start_column + kGlyphCols * static_cast<int>(i);
+    for (int r = 0; r < kGlyphRows; ++r) {
+      if (!band.HasRow(top_row + r)) continue;
+      for (int c = 0; c < 5; ++c)
+        if (glyph[static_cast<size_t>(r)] & (0x10 >> c)) band.SetDot(cell + c, top_row + r);
+    }
+  }
+}
+
+// ---- the printing
+
+void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, PrinterSink& sink) {
+  Page pg(s, set);
+  const PrinterGeometry& g = pg.g;
+  Printer out(sink, set.family);
+
+  const char setup[2] = {kEsc, 'O'};
+  out.Send(std::string_view(setup, 2));
+  out.LineSpacing(8);
+  const int top = Nearest(set.top_margin * 72.0f);
+  if (top > 1) out.Feed(top);
+  if (set.title_position == 'T') PrintTitle(out, set);
+
+  pg.rows_to_print = g.bottom_row;
+  if (pg.comp == 'I') pg.rows_to_print = std::max(pg.rows_to_print, g.axis_row);
+  pg.length_labels = PlaceLengthLabels(s, g, set.labels_position, pg.rows_to_print);
+  if (pg.comp != 'I')
+    pg.cond_labels = PlaceValueLabels(s.CondTicMajor, s.PlotCondTo, s.PlotCondFrom, g.cond_scale,
+                                      set.labels_position, g.axis_row, g.bottom_row, pg.rows_to_print);
+  if (pg.comp != 'Q')
+    pg.inph_labels = PlaceValueLabels(s.InphTicMajor, s.PlotInphTo, s.PlotInphFrom, g.inph_scale,
+                                      set.labels_position, g.axis_row, g.bottom_row, pg.rows_to_print);
+  pg.station_minor = StationTicColumns(s, g, s.StationTicMinor);
+  pg.station_major = StationTicColumns(s, g, s.StationTicMajor);
+  pg.cond_minor = ValueTicRows(s.CondTicMinor, s.PlotCondFrom, s.PlotCondTo, g.cond_scale);
+  pg.cond_major = ValueTicRows(s.CondTicMajor, s.PlotCondFrom, s.PlotCondTo, g.cond_scale);
+  pg.inph_minor = ValueTicRows(s.InphTicMinor, s.PlotInphFrom, s.PlotInphTo, g.inph_scale);
+  pg.inph_major = ValueTicRows(s.InphTicMajor, s.PlotInphFrom, s.PlotInphTo, g.inph_scale);
+
+  // The member lines of each panel, in store order.
+  std::vector<drawing::PanelLine> members;
+  drawing::ForEachPanelLine(s, [&](const drawing::PanelLine& pl) { members.push_back(pl); });
+
+  auto slots = std::make_unique<std::array<Slot, 4>>();
+  CommentColumns comments;
+  BandRaster band;
+  std::string buffer;
+  buffer.reserve(kRasterColumns + 8);
+  for (size_t i = 0; i < members.size();) {
+    const int panel = members[i].panel;
+    int slot_count = 0;
+    bool full = false;
+    std::string names;
+    for (; i < members.size() && members[i].panel == panel; ++i) {
+      const drawing::PanelLine& pl = members[i];
+      if (!pl.shown || full) continue;
+      const store::ProfileLine& l = s.Line[static_cast<size_t>(pl.line)];
+      const std::string name = l.LineName + "(" + l.LineMode + ")" + ", ";
+      if ((pg.comp == 'Q' || pg.comp == 'B') && l.LineComponent != 'I') {
+        if (slot_count == 4) {
+          full = true;
+          continue;
+        }
+        Slot& slot = (*slots)[static_cast<size_t>(slot_count++)];
+        slot.inphase = false;
+        names += name;
+        SampleCurve(s, pl.line, false, s.PlotCondTo, g, slot.samples, comments);
+      }
+      if ((pg.comp == 'I' || pg.comp == 'B') && l.LineComponent != 'Q') {
+        if (slot_count == 4) {
+          full = true;
+          continue;
+        }
+        Slot& slot = (*slots)[static_cast<size_t>(slot_count++)];
+        slot.inphase = true;
+        if (pg.comp == 'I') names += name;
+        SampleCurve(s, pl.line, true, s.PlotInphTo, g, slot.samples, comments);
+      }
+    }
+    for (int k = 0; k < slot_count; ++k) SampleRows((*slots)[static_cast<size_t>(k)], g);
+    if (set.line_names) PrintNames(out, set, names);
+    for (int first = 1; first <= pg.rows_to_print; first += 8) {
+      band.Clear(first);
+      DrawBand(pg, band, *slots, slot_count, comments);
+      SendBand(out, band, g.sent, buffer);
+    }
+    comments.count = 0;
+    if (panel < s.PanelTotal) {
+      const int feed = g.gap_dots - (set.line_names ? 22 : 14);
+      if (feed >= 0) out.Feed(feed);
+    }
+  }
+  if (set.title_position == 'B') PrintTitle(out, set);
+}
+
+}  // namespace output

@@ -1,0 +1,144 @@
+#pragma once
+// PrintPlot: the panels of the screen plot on a 9-pin dot-matrix printer as
+// double-density bit-image bands (120 dots an inch across, 72 down), with
+// the title and the line names as printer text.  The bytes go to a sink (the
+// printer port LPT1 in the program, a string in tests and benchmarks); only
+// one band of 8 dot rows is held at a time.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/survey_store.h"
+
+namespace output {
+
+// What the Printer Plot Menu hands to the printing: sizes in inches.
+struct PrinterPlotSettings {
+  float plot_width = 8.0f;
+  float panel_height = 0.0f;
+  float gap = 0.0f;
+  float left_margin = 0.0f;
+  float top_margin = 0.0f;
+  int paper_width = 8;       // whole inches
+  char family = 'E';         // 'E' Epson 9-pin, 'I' IBM Proprinter
+  std::string title;
+  char title_position = 'T';  // 'T', 'B', 'N'
+  char title_centring = 'P';  // 'P', 'A', 'R', 'L', 'N'
+  char title_size = 'N';      // 'C' condensed, 'N' normal
+  char labels_position = 'O'; // 'O', 'I', 'V', 'H'
+  bool line_names = false;
+  bool panel_box = false;
+  bool comment_marks = false;
+  std::string axis_unit = "metres";  // "None" prints no unit
+  float axis_level = 0.0f;           // where the length axis is drawn
+};
+
+// Where the printer's bytes go.  Send may throw platform::DosError.
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  virtual void Send(std::string_view bytes) = 0;
+};
+
+// A sink that keeps every byte (tests, the preview without a printer).
+class StringSink : public PrinterSink {
+ public:
+  void Send(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// The widest paper the band raster holds.
+constexpr int kMaxPaperWidth = 16;
+
+// Prints the plot.  No form feed and no printer reset at the end.
+void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, PrinterSink& sink);
+
+// ---- the pieces of the printing, for tests
+
+// Columns 0-1981 of the band raster (column 0 is never sent).
+constexpr int kRasterColumns = 1982;
+constexpr float kNoSample = -9999.0f;
+
+struct PrinterGeometry {
+  int line_dots = 0;     // L
+  int plot_dots = 0;     // W
+  int x0 = 0, x1 = 0;    // left and right edges
+  int sent = 0;          // K, columns sent per band
+  int label_left = 1;    // leftmost label column
+  float station_from = 0.0f;
+  float dots_per_station = 0.0f;
+  float cond_scale = 0.0f;  // inches per unit
+  float inph_scale = 0.0f;
+  int bottom_row = 0;  // B
+  int axis_row = 0;    // A
+  int gap_dots = 0;
+
+  int Column(float station) const;
+  static int Row(float range_top, float value, float scale);
+};
+
+PrinterGeometry ComputePrinterGeometry(const store::SurveyStore& s, const PrinterPlotSettings& set);
+
+// One band: 8 dot rows from first_row; a byte and eight dot flags a column.
+class BandRaster {
+ public:
+  void Clear(int first_row);
+  int first_row() const { return first_; }
+  bool HasRow(int row) const { return row >= first_ && row < first_ + 8; }
+  // Sets the dot (row counted in the panel); a dot outside the band or the
+  // raster's columns is left out, a dot already set is not added again.
+  void SetDot(int column, int row);
+  void SetColumn(int column, uint8_t byte);  // all eight flags as the byte
+  uint8_t Byte(int column) const;
+
+ private:
+  int first_ = 1;
+  std::array<uint8_t, kRasterColumns> bytes_{};
+};
+
+// Appends the bytes of a band: ESC "L", the count bytes of `sent` columns,
+// the columns 1 to sent, CR LF.
+void AppendBandBytes(const BandRaster& band, int sent, std::string& out);
+
+// The curve of one line: for each column from X0 to X1, the distance below
+// range_top (in value units) or kNoSample.  Comment points add columns to
+// the list from its first entry; comment_count becomes the larger of its
+// old value and the number found.
+using CurveSamples = std::array<float, kRasterColumns>;
+struct CommentColumns {
+  std::array<int, store::kMaxComments + 1> column{};  // [1..count]
+  int count = 0;
+};
+void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float range_top,
+                 const PrinterGeometry& g, CurveSamples& samples, CommentColumns& comments);
+
+struct RasterLabel {
+  std::string text;
+  int column = 0;  // start column (value axes: set when drawn)
+  int row = 0;     // top row
+};
+
+// The labels of a value axis; raises rows_to_print to the lowest label's
+// top row + 6.
+std::vector<RasterLabel> PlaceValueLabels(float major, float range_top, float range_bottom,
+                                          float scale, char labels_position, int axis_row,
+                                          int bottom_row, int& rows_to_print);
+
+// The labels of the length axis; raises rows_to_print to their row + 6.
+std::vector<RasterLabel> PlaceLengthLabels(const store::SurveyStore& s, const PrinterGeometry& g,
+                                           char labels_position, int& rows_to_print);
+
+// Draws a text in the 6 x 7 font with its top row at `top_row`: only the
+// rows in the band, only the columns of the raster.
+void DrawRasterText(BandRaster& band, std::string_view text, int start_column, int top_row);
+
+// The text of a label value: the number text without its leading blank,
+// at most 6 characters.
+std::string LabelText(float value);
+
+}  // namespace output

@@ -1,0 +1,497 @@
+// The printer raster plot: geometry, bands, feeding, title, names, curves,
+// labels, comment marks; whole streams of the demo survey as golden files.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/drawing_rules.h"
+#include "output/printer_plot.h"
+#include "output/printer_preview.h"
+#include "output/printer_settings.h"
+#include "output_fixture.h"
+#include "plot/plot_settings.h"
+#include "plot/plot_state.h"
+#include "printer_fixture.h"
+
+namespace {
+
+using output::BandRaster;
+using output::CommentColumns;
+using output::CurveSamples;
+using output::kNoSample;
+using printertest::AddLine;
+using printertest::Bands;
+using printertest::DotAt;
+using printertest::EightInch;
+using printertest::PlotRanges;
+using printertest::Stream;
+using testcommon::Pt;
+
+const std::string kEsc = "\x1b";
+
+class PrinterPlot : public ::testing::Test {
+ protected:
+  std::unique_ptr<store::SurveyStore> store_ = std::make_unique<store::SurveyStore>();
+  store::SurveyStore& S() { return *store_; }
+};
+
+TEST_F(PrinterPlot, EightInchPlotOnEightInchPaperSendsNineHundredAndSixtyColumns) {
+  PlotRanges(S());
+  AddLine(S(), "L1", 'Q', {{0, 50}, {96, 50}});
+  const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), EightInch());
+  EXPECT_EQ(g.x0, 1);
+  EXPECT_EQ(g.x1, 960);  // 961 limited to the line's 960 dots
+  EXPECT_EQ(g.sent, 960);
+  const std::string bytes = Stream(S(), EightInch());
+  EXPECT_NE(bytes.find(kEsc + "L" + std::string(1, char(192)) + std::string(1, char(3))),
+            std::string::npos);
+  const std::vector<std::string> bands = Bands(bytes);
+  // Rows to print: the panel's 73 rows and the length labels under the axis.
+  ASSERT_FALSE(bands.empty());
+  for (const std::string& b : bands) EXPECT_EQ(b.size(), 960u);
+}
+
+TEST(PrinterBand, ColumnOfWeightsEightFourAndOneIsSentAsFifteenButCountBytesAsTheyAre) {
+  BandRaster band;
+  band.Clear(1);
+  for (int row : {5, 6, 8}) band.SetDot(1, row);
+  band.SetDot(1, 8);  // a dot is never added twice
+  EXPECT_EQ(band.Byte(1), 13);
+  std::string bytes;
+  output::AppendBandBytes(band, 269, bytes);  // 269 = 13 + 256
+  ASSERT_EQ(bytes.size(), 4u + 269u + 2u);
+  EXPECT_EQ(bytes.substr(0, 4), kEsc + "L" + std::string(1, char(13)) + std::string(1, char(1)));
+  EXPECT_EQ(bytes[4], char(15));
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST_F(PrinterPlot, CountByteOfThirteenKeepsEveryBandWhole) {
+  PlotRanges(S());
+  AddLine(S(), "L1", 'Q', {{0, 10}, {96, 90}});
+  output::PrinterPlotSettings set = EightInch();
+  set.plot_width = 230.0f / 120.0f;  // X1 = 231, K = 269
+  set.paper_width = 3;
+  const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), set);
+  ASSERT_EQ(g.sent, 269);
+  const std::vector<std::string> bands = Bands(Stream(S(), set));
+  // Rows 1-81: the axis at row 73 (level 0), the length labels from row 75.
+  EXPECT_EQ(bands.size(), 11u);
+  for (const std::string& b : bands) EXPECT_EQ(b.size(), 269u);
+}
+
+TEST_F(PrinterPlot, SetUpAndTopMarginOfOneAndAHalfInchesInBothFamilies) {
+  PlotRanges(S());
+  AddLine(S(), "L1", 'Q', {{0, 50}, {96, 50}});
+  struct Case {
+    char family;
+    std::string spacing_tail;  // what follows each ESC "A" n
+  };
+  for (const Case& c : {Case{'E', ""}, Case{'I', kEsc + "2"}}) {
+    SCOPED_TRACE(c.family);
+    output::PrinterPlotSettings set = EightInch();
+    set.family = c.family;
+    set.top_margin = 1.5f;
+    auto a = [&](int n) { return kEsc + "A" + std::string(1, char(n)) + c.spacing_tail; };
+    const std::string want = kEsc + "O" + a(8) + a(72) + "\n" + a(36) + "\n" + a(8) + kEsc + "L";
+    EXPECT_EQ(Stream(S(), set).substr(0, want.size()), want);
+  }
+  // A margin of one dot row feeds nothing.
+  output::PrinterPlotSettings set = EightInch();
+  set.top_margin = 1.0f / 72.0f;
+  EXPECT_EQ(Stream(S(), set).substr(0, 7), kEsc + "O" + kEsc + "A" + char(8) + kEsc + "L");
+}
+
+TEST_F(PrinterPlot, TitleLineByLengthCentringSizeAndPosition) {
+  PlotRanges(S());
+  AddLine(S(), "L1", 'Q', {{0, 50}, {96, 50}});
+  const std::string t75(75, 'T');
+  struct Case {
+    std::string title;
+    char position, centring, size;
+    std::string want;  // the bytes of the title
+  };
+  const std::string setup = kEsc + "O" + kEsc + "A" + char(8);
+  const Case cases[] = {
+      // 75 characters: condensed on 132 columns, (132 - 75) / 2 = 28.5 -> 28.
+      {t75, 'T', 'P', 'N', "\x0f" + std::string(28, ' ') + t75 + "\r\n\n\x12"},
+      {"SITE", 'T', 'P', 'N', "\x12" + std::string(38, ' ') + "SITE\r\n\n\x12"},
+      {"SITE", 'T', 'P', 'C', "\x0f" + std::string(38, ' ') + "SITE\r\n\n\x12"},
+      // Axes: ((8 - 4 / 10) / 2 + 0) x 10 = 38.
+      {"SITE", 'T', 'A', 'N', "\x12" + std::string(38, ' ') + "SITE\r\n\n\x12"},
+      {"SITE", 'T', 'R', 'N', "\x12" + std::string(75, ' ') + "SITE\r\n\n\x12"},
+      {"SITE", 'T', 'L', 'N', "\x12 SITE\r\n\n\x12"},
+      {"SITE", 'B', 'L', 'N', "\x12\n SITE\r\n\x12"},
+      {std::string(140, 'x'), 'T', 'L', 'N', "\x0f " + std::string(130, 'x') + "\r\n\n\x12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.substr(0, 10) + " " + c.position + c.centring + c.size);
+    output::PrinterPlotSettings set = EightInch();
+    set.title = c.title;
+    set.title_position = c.position;
+    set.title_centring = c.centring;
+    set.title_size = c.size;
+    const std::string bytes = Stream(S(), set);
+    if (c.position == 'T') {
+      EXPECT_EQ(bytes.substr(setup.size(), c.want.size()), c.want);
+    } else {
+      EXPECT_EQ(bytes.substr(bytes.size() - c.want.size()), c.want);
+    }
+  }
+  // An empty title prints nothing.
+  output::PrinterPlotSettings set = EightInch();
+  set.title_position = 'T';
+  EXPECT_EQ(Stream(S(), set).substr(setup.size(), 2), kEsc + "L");
+}
+
+TEST_F(PrinterPlot, FiveEligibleCurvesInAPanelPrintFourAndNameThemOnTheNamesLine) {
+  PlotRanges(S());
+  for (int i = 1; i <= 5; ++i)
+    AddLine(S(), "L" + std::to_string(i), 'Q', {{0, 10.0f * i}, {96, 10.0f * i}});
+  output::PrinterPlotSettings set = EightInch();
+  set.line_names = true;
+  const std::string bytes = Stream(S(), set);
+  const std::string names = "L1(V), L2(V), L3(V), L4(V)";
+  // ((8 - 26 / 17.1) / 2 + 0) x 17.1 = 55.4 -> 55 blanks, CR without LF.
+  EXPECT_NE(bytes.find("\x0f" + std::string(55, ' ') + names + "\r\x12" + kEsc + "L"),
+            std::string::npos);
+  const std::vector<std::string> bands = Bands(bytes);
+  // Curve k lies at value 10 k: row CINT((100 - 10 k) x 0.01 x 72) + 1.
+  for (int k = 1; k <= 5; ++k) {
+    const int row = drawing::Nearest((100.0f - 10.0f * k) * 0.01f * 72.0f) + 1;
+    EXPECT_EQ(DotAt(bands, 481, row), k <= 4) << "curve " << k;
+  }
+}
+
+TEST_F(PrinterPlot, NamesWiderThanTheRoomLeftOfThePlotStartAtTheLeftEdge) {
+  PlotRanges(S());
+  AddLine(S(), "LONGNAME", 'Q', {{0, 50}, {96, 50}});
+  AddLine(S(), "NAME2", 'Q', {{0, 50}, {96, 50}});
+  output::PrinterPlotSettings set = EightInch();
+  set.plot_width = 0.5f;  // ((0.5 - 19 / 17.1) / 2) x 17.1 is below 0
+  set.line_names = true;
+  EXPECT_NE(Stream(S(), set).find("\x0f" "LONGNAME(V), NAME2(V)\r\x12"), std::string::npos);
+}
+
+TEST_F(PrinterPlot, EmptyNamesLineIsLeftOut) {
+  PlotRanges(S(), 'B');
+  AddLine(S(), "INPH", 'I', {{0, 0, 5}, {96, 0, 5}});  // with both, inphase curves add no name
+  output::PrinterPlotSettings set = EightInch();
+  set.line_names = true;
+  EXPECT_EQ(Stream(S(), set).find('\x0f'), std::string::npos);
+}
+
+TEST_F(PrinterPlot, GapFeedBetweenPanelsAndNothingAfterTheLast) {
+  PlotRanges(S());
+  AddLine(S(), "A", 'Q', {{0, 50}, {96, 50}}, 1);
+  AddLine(S(), "B", 'Q', {{0, 50}, {96, 50}}, 2);
+  output::PrinterPlotSettings set = EightInch();
+  set.gap = 0.5f;  // 36 dots - 14 = 22
+  const std::string bytes = Stream(S(), set);
+  const std::string feed = "\r\n" + kEsc + "A" + char(22) + "\n" + kEsc + "A" + char(8) + kEsc + "L";
+  const size_t at = bytes.find(feed);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(bytes.find(feed, at + 1), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+// ---- curves
+
+class SampleCurveTest : public PrinterPlot {
+ protected:
+  void SetUp() override { PlotRanges(S()); }
+  CurveSamples Sample(int line, CommentColumns* comments = nullptr) {
+    CurveSamples samples;
+    samples.fill(123.0f);
+    CommentColumns own;
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), EightInch());
+    output::SampleCurve(S(), line, false, 100.0f, g, samples, comments ? *comments : own);
+    return samples;
+  }
+};
+
+TEST_F(SampleCurveTest, JoinsPointsColumnByColumnBetweenTheirValues) {
+  const int line = AddLine(S(), "L", 'Q', {{10, 50}, {20, 60}});  // columns 101 and 201
+  const CurveSamples c = Sample(line);
+  EXPECT_EQ(c[100], kNoSample);
+  EXPECT_FLOAT_EQ(c[101], 50.0f);
+  EXPECT_FLOAT_EQ(c[151], 45.0f);
+  EXPECT_FLOAT_EQ(c[201], 40.0f);
+  EXPECT_EQ(c[202], kNoSample);
+}
+
+TEST_F(SampleCurveTest, DecreasingStationsAreSampledTowardsLowerColumns) {
+  const int line = AddLine(S(), "L", 'Q', {{20, 60}, {10, 50}});
+  const CurveSamples c = Sample(line);
+  EXPECT_FLOAT_EQ(c[201], 40.0f);
+  EXPECT_FLOAT_EQ(c[151], 45.0f);
+  EXPECT_FLOAT_EQ(c[101], 50.0f);
+}
+
+TEST_F(SampleCurveTest, FlagTwoBreaksTheCurveAndFlagThreeDoesNot) {
+  for (int16_t flag : {2, 3}) {
+    SCOPED_TRACE(flag);
+    store_ = std::make_unique<store::SurveyStore>();
+    PlotRanges(S());
+    const int line = AddLine(S(), "L", 'Q', {{10, 50}, {20, 50}, {30, 50, 0, flag}, {40, 50}});
+    const CurveSamples c = Sample(line);
+    EXPECT_EQ(c[251] != kNoSample, flag == 3);
+    EXPECT_FLOAT_EQ(c[301], 50.0f);
+    EXPECT_FLOAT_EQ(c[351], 50.0f);
+  }
+}
+
+TEST_F(SampleCurveTest, PointOneColumnAwayIsPassedOverAndItsValueStartsTheNextJoin) {
+  // Columns 101, 102 (passed over, value 80) and 111.
+  const int line = AddLine(S(), "L", 'Q', {{10, 50}, {10.1f, 80}, {11, 90}});
+  const CurveSamples c = Sample(line);
+  EXPECT_FLOAT_EQ(c[101], 50.0f);
+  EXPECT_FLOAT_EQ(c[102], 100.0f - (80.0f + 1.0f * (90.0f - 80.0f) / 10.0f));
+  EXPECT_FLOAT_EQ(c[111], 10.0f);
+}
+
+TEST_F(SampleCurveTest, SkippedReadingEndsTheRunEvenBesideTheLastSample) {
+  const int line = AddLine(S(), "L", 'Q', {{10, 50}, {10.1f, 8000}, {20, 50}, {30, 60}});
+  const CurveSamples c = Sample(line);
+  EXPECT_FLOAT_EQ(c[101], 50.0f);
+  // Not joined towards 8000: the run starts again at station 20.
+  EXPECT_EQ(c[151], kNoSample);
+  EXPECT_FLOAT_EQ(c[201], 50.0f);
+  EXPECT_FLOAT_EQ(c[251], 45.0f);
+}
+
+TEST_F(SampleCurveTest, StationsOutsideThePlotRangeAreLeftOut) {
+  S().PlotStationFrom = 20;
+  S().PlotStationTo = 116;  // column = 10 (s - 20) + 1
+  const int line = AddLine(S(), "L", 'Q', {{0, 50}, {10, 50}, {30, 50}, {40, 70}});
+  const CurveSamples c = Sample(line);
+  EXPECT_EQ(c[1], kNoSample);
+  EXPECT_FLOAT_EQ(c[101], 50.0f);
+  EXPECT_FLOAT_EQ(c[201], 30.0f);
+}
+
+TEST_F(SampleCurveTest, CommentsGiveTheirColumnBeforeARunAndTheRunsColumnInIt) {
+  const int line = AddLine(S(), "L", 'Q',
+                           {{5, 50}, {5, 0, 0, -1}, {10, 50}, {20, 50}, {25, 0, 0, -1}, {30, 50}});
+  // The first point starts the run at column 51; the comments come in it.
+  CommentColumns comments;
+  comments.count = 5;  // an earlier curve found more: the count stays
+  Sample(line, &comments);
+  EXPECT_EQ(comments.count, 5);
+  EXPECT_EQ(comments.column[1], 51);
+  EXPECT_EQ(comments.column[2], 201);
+  // A comment before the first reading is met at the start of the run.
+  store_ = std::make_unique<store::SurveyStore>();
+  PlotRanges(S());
+  const int line2 = AddLine(S(), "L", 'Q', {{10, 8000}, {12, 0, 0, -1}, {20, 50}});
+  CommentColumns c2;
+  Sample(line2, &c2);
+  EXPECT_EQ(c2.count, 1);
+  EXPECT_EQ(c2.column[1], 121);
+}
+
+// ---- labels, text and marks
+
+TEST_F(PrinterPlot, LengthLabelTenStartsSixColumnsLeftOfItsTicWithLabelsOutside) {
+  PlotRanges(S());
+  S().StationTicMajor = 10;
+  output::PrinterPlotSettings set = EightInch();
+  set.left_margin = 1;  // X0 = 121, column of 10 = 221
+  struct Case {
+    char position;
+    int start;
+    int row_offset;  // label row from the axis row
+  };
+  for (const Case& c : {Case{'O', 215, 2}, Case{'H', 221, 2}, Case{'I', 221, -10}}) {
+    SCOPED_TRACE(c.position);
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), set);
+    int rows = 0;
+    const auto labels = output::PlaceLengthLabels(S(), g, c.position, rows);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[1].text, "10");
+    EXPECT_EQ(labels[1].column, c.start);
+    EXPECT_EQ(labels[1].row, g.axis_row + c.row_offset);
+    EXPECT_EQ(rows, g.axis_row + c.row_offset + 6);
+  }
+}
+
+TEST(PrinterLabels, ValueLabelsAreKeptInsideThePanelAndApartFromTheAxis) {
+  // Range 0-100 on 1 inch: row of v = CINT((100 - v) x 0.72) + 1.
+  const float scale = 0.01f;
+  struct Case {
+    char position;
+    int axis_row;
+    std::vector<std::pair<std::string, int>> want;  // text and top row
+  };
+  const Case cases[] = {
+      // 0 at row 73 - 3 = 70 moves up to B - 6 = 67; 50 at 34; 100 at -2 -> 1.
+      {'O', 73, {{"0", 67}, {"50", 34}, {"100", 1}}},
+      // Inside, axis at row 70: 0 (at 67) lies within 6 rows of it: dropped
+      // with I, moved to A - 8 with H; 100 at row 1 is too high for an
+      // inside label.
+      {'I', 70, {{"50", 34}}},
+      {'H', 70, {{"0", 62}, {"50", 34}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    int rows = 73;
+    const auto labels = output::PlaceValueLabels(50, 100, 0, scale, c.position, c.axis_row, 73, rows);
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& l : labels) got.emplace_back(l.text, l.row);
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(rows, std::max(73, c.want.empty() ? 0 : [&] {
+      int lowest = 0;
+      for (const auto& w : c.want) lowest = std::max(lowest, w.second);
+      return lowest + 6;
+    }()));
+  }
+  // A range from below 0: 0 is met twice and kept once.
+  int rows = 0;
+  const auto labels = output::PlaceValueLabels(50, 100, -100, 0.005f, 'O', 37, 73, rows);
+  std::vector<std::string> texts;
+  for (const auto& l : labels) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0", "50", "100", "-50", "-100"}));
+}
+
+TEST(PrinterLabels, LabelTextDropsTheLeadingBlankAndKeepsSixCharacters) {
+  EXPECT_EQ(output::LabelText(10), "10");
+  EXPECT_EQ(output::LabelText(-2.5f), "-2.5");
+  EXPECT_EQ(output::LabelText(0.125f), ".125");
+  EXPECT_EQ(output::LabelText(1234.567f), "1234.5");
+}
+
+TEST(PrinterText, CellsLeftOfThePaperAreClipped) {
+  BandRaster band;
+  band.Clear(1);
+  // "10" from column -5: the "1" lies left of the raster, the "0" in
+  // columns 1-5.
+  output::DrawRasterText(band, "10", -5, 1);
+  for (int c = 1; c <= 5; ++c) EXPECT_NE(band.Byte(c), 0) << c;
+  BandRaster ref;
+  ref.Clear(1);
+  output::DrawRasterText(ref, "0", 1, 1);
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(band.Byte(c), ref.Byte(c)) << c;
+  // A text seven rows high from row 5 shows its first four rows in the
+  // band of rows 1-8 and the rest in the next band.
+  BandRaster upper, lower;
+  upper.Clear(1);
+  lower.Clear(9);
+  output::DrawRasterText(upper, "8", 10, 5);
+  output::DrawRasterText(lower, "8", 10, 5);
+  EXPECT_EQ(upper.Byte(11) & 0xF0, 0);
+  EXPECT_NE(upper.Byte(11) & 0x0F, 0);
+  EXPECT_NE(lower.Byte(11) & 0xE0, 0);
+  // Characters without a glyph leave their cell blank.
+  BandRaster blank;
+  blank.Clear(1);
+  output::DrawRasterText(blank, "?Z", 1, 1);
+  for (int c = 0; c < 14; ++c) EXPECT_EQ(blank.Byte(c), 0);
+}
+
+TEST_F(PrinterPlot, OutsideValueLabelsWithNoLeftMarginAreClippedAndThePrintingGoesOn) {
+  PlotRanges(S(), 'B');
+  AddLine(S(), "L", 'B', {{0, 50, 5}, {96, 50, 5}});
+  output::PrinterPlotSettings set = EightInch();
+  set.labels_position = 'O';
+  set.paper_width = 16;  // the inphase labels right of the plot are sent
+  const std::vector<std::string> bands = Bands(Stream(S(), set));
+  EXPECT_EQ(bands.size(), 11u);
+  // Inphase label "5" right of X1 = 961: column 966, top row of 5 is 34.
+  bool any = false;
+  for (int c = 966; c < 971; ++c)
+    for (int r = 34; r < 41; ++r) any = any || DotAt(bands, c, r);
+  EXPECT_TRUE(any);
+}
+
+TEST_F(PrinterPlot, CommentMarkIsASmallArrowFiveRowsAboveTheAxis) {
+  PlotRanges(S());
+  AddLine(S(), "L", 'Q', {{0, 50}, {40, 50}, {40, 0, 0, -1}, {96, 50}});
+  output::PrinterPlotSettings set = EightInch();
+  set.axis_level = 50;  // A = CINT(50 x 0.72) + 1 = 37
+  set.comment_marks = true;
+  const std::vector<std::string> bands = Bands(Stream(S(), set));
+  const int c = 401, a = 37;
+  for (int r = a - 10; r <= a - 5; ++r) EXPECT_TRUE(DotAt(bands, c, r)) << r;
+  EXPECT_FALSE(DotAt(bands, c, a - 11));
+  EXPECT_FALSE(DotAt(bands, c, a - 4));
+  EXPECT_TRUE(DotAt(bands, c - 1, a - 6) && DotAt(bands, c + 1, a - 6));
+  EXPECT_TRUE(DotAt(bands, c - 2, a - 7) && DotAt(bands, c + 2, a - 7));
+  set.comment_marks = false;
+  EXPECT_FALSE(DotAt(Bands(Stream(S(), set)), c, a - 8));
+}
+
+TEST_F(PrinterPlot, FrameEdgesAxisAndBox) {
+  PlotRanges(S());
+  AddLine(S(), "L", 'Q', {{0, 50}, {96, 50}});
+  output::PrinterPlotSettings set = EightInch();
+  set.axis_level = 50;
+  for (bool box : {false, true}) {
+    SCOPED_TRACE(box);
+    set.panel_box = box;
+    const std::vector<std::string> bands = Bands(Stream(S(), set));
+    // Bands wholly above row B = 73 have full edge columns.
+    EXPECT_EQ(static_cast<uint8_t>(bands[0][0]), 255);
+    EXPECT_EQ(static_cast<uint8_t>(bands[0][959]), 255);
+    // The band of rows 73-80 has the edge dot on row 73 only.
+    EXPECT_EQ(static_cast<uint8_t>(bands[9][0]), 128);
+    EXPECT_EQ(bands[9][959], bands[9][0]);
+    EXPECT_TRUE(DotAt(bands, 500, 37));  // the length axis
+    EXPECT_EQ(DotAt(bands, 300, 1), box);
+    EXPECT_EQ(DotAt(bands, 300, 73), box);
+  }
+}
+
+// ---- whole streams of the demo survey
+
+class PrinterDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    outputtest::LoadDemo(S(), state_, "SITE1.R17");
+    plot::PlotState st;
+    plot::SetEntryDefaults(S(), st);
+  }
+  store::SurveyStore& S() { return *store_; }
+  output::PrinterPlotSettings Settings(const std::string& printer) {
+    output::PrinterMenuSettings m;  // the defaults of a menu without a settings file
+    m.printer = printer;
+    output::SplitPanelHeight(m, S().PanelCount);
+    m.left_margin = (static_cast<float>(m.paper_width) - m.width_in) / 2.0f;
+    m.top_margin = (10.0f - m.height_in) / 2.0f;
+    m.axis_level = S().PlotCondFrom;
+    return output::ToPlotSettings(m);
+  }
+  std::unique_ptr<store::SurveyStore> store_ = std::make_unique<store::SurveyStore>();
+  store::LoaderState state_;
+};
+
+TEST_F(PrinterDemo, StreamsOfBothFamiliesMatchTheirGoldenFiles) {
+  output::PrinterPlotSettings epson = Settings("E");
+  epson.title = "SITE1  conductivity and inphase";
+  epson.line_names = true;
+  epson.comment_marks = true;
+  epson.panel_box = true;
+  epson.left_margin = 0.5f;
+  outputtest::ExpectGolden("printer_site1_epson.prn", Stream(S(), epson));
+
+  output::PrinterPlotSettings ibm = Settings("O");
+  ASSERT_EQ(ibm.family, 'I');
+  ibm.title = "SITE1";
+  ibm.title_position = 'B';
+  ibm.title_centring = 'A';
+  ibm.labels_position = 'H';
+  ibm.axis_unit = "m";
+  outputtest::ExpectGolden("printer_site1_ibm.prn", Stream(S(), ibm));
+}
+
+TEST_F(PrinterDemo, PreviewOfTheEpsonGoldenStreamMatchesItsReferencePicture) {
+  const std::string stream =
+      testcommon::ReadBytes(testcommon::GoldenPath("tests/output/golden", "printer_site1_epson.prn"));
+  ASSERT_FALSE(stream.empty());
+  output::PrinterPreview preview('E', 8);
+  preview.Feed(stream);
+  testcommon::ExpectGoldenImage(testcommon::GoldenPath("tests/output/golden", "printer_site1_epson.png"),
+                                preview.Render());
+}
+
+}  // namespace

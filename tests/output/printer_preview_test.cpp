@@ -1,0 +1,104 @@
+// The preview interpreter: what a 9-pin printer does with the bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/printer_preview.h"
+
+namespace {
+
+using output::PrinterPreview;
+
+std::string Image(std::initializer_list<uint8_t> columns) {
+  std::string s = "\x1bL";
+  s += static_cast<char>(columns.size() % 256);
+  s += static_cast<char>(columns.size() / 256);
+  for (uint8_t c : columns) s += static_cast<char>(c);
+  return s;
+}
+
+TEST(PrinterPreview, BitImageColumnsPutTheTopPinInBitSeven) {
+  PrinterPreview p('E', 8);
+  p.Feed(Image({0x80, 0x01, 0x0D}) + "\r\n");
+  EXPECT_TRUE(p.Dot(0, 0));
+  EXPECT_FALSE(p.Dot(0, 1));
+  EXPECT_TRUE(p.Dot(1, 7));
+  // A 13 inside the image is data, not a carriage return.
+  EXPECT_TRUE(p.Dot(2, 4) && p.Dot(2, 5) && p.Dot(2, 7));
+  EXPECT_FALSE(p.Dot(3, 0));
+}
+
+TEST(PrinterPreview, LineSpacingOfEachFamily) {
+  // ESC "A" 24 then ESC "2": Epson takes 24/72 at once and ESC "2" sets
+  // 1/6 inch (12/72); the IBM Proprinter takes the 24/72 only with ESC "2".
+  struct Case {
+    char family;
+    std::string bytes;
+    int row;  // where the image after one line feed lands
+  };
+  const Case cases[] = {
+      {'E', "\x1b" "A\x18\n", 24},
+      {'I', "\x1b" "A\x18\n", 12},  // not effective yet: 1/6 inch
+      {'E', "\x1b" "A\x18\x1b" "2\n", 12},
+      {'I', "\x1b" "A\x18\x1b" "2\n", 24},
+      {'E', "\x1b" "A\x08\n\n\n", 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.family) + " " + std::to_string(c.row));
+    PrinterPreview p(c.family, 8);
+    p.Feed(c.bytes + Image({0x80}));
+    EXPECT_TRUE(p.Dot(0, c.row));
+    EXPECT_EQ(p.rows(), c.row + 1);
+  }
+}
+
+TEST(PrinterPreview, TextAdvancesTwelveDotsOrSevenCondensedAndCarriageReturnGoesBack) {
+  PrinterPreview p('E', 8);
+  p.Feed("\x12  " + Image({0x80}));  // two characters at 10 an inch
+  EXPECT_TRUE(p.Dot(24, 0));
+  PrinterPreview q('E', 8);
+  q.Feed("\x0f  \x12" + Image({0x80}));  // condensed: 2 x 120 / 17.1
+  EXPECT_TRUE(q.Dot(14, 0));
+  PrinterPreview r('E', 8);
+  r.Feed("ab\r" + Image({0x80}));
+  EXPECT_TRUE(r.Dot(0, 0));
+  // A printed character leaves dots in its cell.
+  PrinterPreview t('E', 8);
+  t.Feed("H");
+  int dots = 0;
+  for (int x = 0; x < 12; ++x)
+    for (int y = 0; y < 8; ++y) dots += t.Dot(x, y);
+  EXPECT_GT(dots, 10);
+  EXPECT_FALSE(t.Dot(12, 3));
+}
+
+TEST(PrinterPreview, DotsBeyondThePaperAreLostAndThePageIsAPicture) {
+  PrinterPreview p('E', 1);  // 120 dots
+  p.Feed(std::string(9, ' ') + Image({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_TRUE(p.Dot(119, 0));
+  EXPECT_FALSE(p.Dot(120, 0));
+  const platform::PixelImage img = p.Render();
+  EXPECT_EQ(img.width, 120);
+  EXPECT_EQ(img.height, 120);  // at least an inch
+  EXPECT_EQ(img.rgb(119, 0), 0x000000u);
+  EXPECT_EQ(img.rgb(107, 0), 0xFFFFFFu);
+  // Dot row 7 lies on pixel rows 11 and 12 (5/3 pixels a row).
+  EXPECT_EQ(img.rgb(119, 12), 0x000000u);
+  EXPECT_EQ(img.rgb(119, 14), 0xFFFFFFu);
+}
+
+TEST(PrinterPreview, PageEndsAfterFiftyInches) {
+  PrinterPreview p('E', 1);
+  std::string feeds;
+  for (int i = 0; i < 60; ++i) feeds += "\x1b" "A\x48\n";  // 60 inches
+  p.Feed(feeds + Image({0xFF}));
+  EXPECT_EQ(p.rows(), 0);
+  p.Feed("\x1b" "A\x48\n");
+  EXPECT_LE(p.Render().height, PrinterPreview::kMaxRows * 5 / 3 + 1);
+  PrinterPreview q('E', 1);
+  q.Feed(std::string(49, '\n') + std::string(49, '\n') + Image({0x01}));  // 98 x 12 rows
+  EXPECT_TRUE(q.Dot(0, 98 * 12 + 7));
+}
+
+}  // namespace
