@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lineops/line_operation.h"
+#include "plot/edit_plot.h"
 #include "plot/plot_menu.h"
 #include "plot/plot_render.h"
 #include "plot/plot_settings.h"
@@ -76,6 +77,15 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
         lineops::LineOperation(k, code);
         if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
         break;
+      case 3:
+      case 4:
+        // The edit and geometry modes come back to a plot made from the
+        // checks on: the panels may have changed, and the ranges with them.
+        EditPlot(k, st, f == 3 ? 0 : 1);
+        k.pc.screen().SetMode(0);
+        if (k.store->PanelCount > 0) RepairEmptyRanges(k);
+        if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
+        break;
       case 5:
         code = lineops::kStatus;
         lineops::LineOperation(k, code);
@@ -104,8 +114,6 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
       case 10:
         return KeyLoopEnd::kBackToMenu;
       default:
-        // F3 and F4 (edit and geometry modes) are not part of the program
-        // yet: the plot stays.
         break;
     }
   }
