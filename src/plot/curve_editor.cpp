@@ -507,6 +507,7 @@ void CurveEditor::CloseWindow() {
   scr_.Put(window_x_, window_y_, under_window_, platform::PutMode::kPset);
   const Window was = window_;
   window_ = Window::kNone;
+  shift_corner_ = -1;  // a new shift window is placed by the cursor again
   if (was == Window::kShift) {
     DrawStored(line_, comp_ == 'Q' ? 1 : 2, 0, bottom_);
     DrawEdited(colour_ + 8, -1.0f);

@@ -126,18 +126,23 @@ TEST_F(PlotScreen, OtherKeysLeaveThePlotAsItIs) {
   EXPECT_TRUE(Frame() == before);
 }
 
-// Component arithmetic (F1), the edit and geometry modes (F3, F4) and
-// saving (F9) are not part of the program yet.
-TEST_F(PlotScreen, KeysOfLaterFeaturesLeaveThePlotAsItIs) {
-  TwoNames();
-  std::vector<uint8_t> before;
-  Type({kEnter});
-  // F3 and F4 (the edit and geometry modes) are not part of the program yet.
-  Then([&] { before = Frame(); }, Fn(3));
-  Type({Fn(4)});
-  RunPlot();
-  EXPECT_EQ(Scr().mode(), 12);
-  EXPECT_TRUE(Frame() == before);
+// The edit and geometry modes come back to the plot drawn afresh.
+TEST_F(PlotScreen, EditAndGeometryModesComeBackToAFreshPlot) {
+  for (int f : {3, 4}) {
+    TwoNames();
+    std::vector<uint8_t> before;
+    Type({kEnter});
+    Then([&] { before = Frame(); }, Fn(f));
+    Type({kEsc});  // at the line choice
+    Then(
+        [&] {
+          At(1, 1, kBar);
+          EXPECT_TRUE(Frame() == before) << "F" << f;
+        },
+        kEsc);
+    RunPlot();
+    EXPECT_EQ(Scr().mode(), 0);
+  }
 }
 
 // A redraw would show the curves in the changed colour.
