@@ -24,6 +24,9 @@ class EditTest : public PlotTest {
  protected:
   // Stations 0..100 across the plot, values 0..100 up the panels.
   void Start(int mode = 12) {
+    frontend_.steps.clear();
+    frontend_.at_end = nullptr;
+    seen_.clear();
     Init(mode);
     Settings(0, 100, 0, 100, 0, 10);
   }
