@@ -62,6 +62,18 @@ bool ParseNumber(const std::string& text, float& value) {
   return true;
 }
 
+std::string ReadAnswer(ui::Toolkit& ui, int length) {
+  platform::Screen& scr = ui.screen();
+  const int row = scr.cursor_row(), col = scr.cursor_col();
+  std::string text;
+  int exit_key = 0;
+  do {
+    scr.Locate(row, col);
+    text = ui.ReadFieldAtCursor(length, 7, exit_key);
+  } while (exit_key != 0);
+  return text;
+}
+
 CurveEditor::CurveEditor(korvel::Korvel& k, PlotState& st, int mode)
     : k_(k), st_(st), scr_(k.pc.screen()), mode_(mode) {
   const int m = k.display.screen_mode;
@@ -202,14 +214,20 @@ int CurveEditor::PanelOfSlot(int slot) const {
   return panel;
 }
 
+int CurveEditor::SlotOfPanel(int panel) const {
+  int slot = 0;
+  drawing::ForEachPanelLine(S(), [&](const drawing::PanelLine& pl) {
+    if (pl.first && pl.panel == panel) slot = pl.slot;
+  });
+  return slot;
+}
+
 void CurveEditor::LocateSlot() {
   panel_ = 0;
   for (int p = 1; p <= S().PanelTotal && p < store::kLineSlots && panel_ == 0; ++p)
     if (S().PanelMember[static_cast<size_t>(p)][static_cast<size_t>(line_)] > 0) panel_ = p;
-  slot_ = 0;
-  slots_ = drawing::ForEachPanelLine(S(), [&](const drawing::PanelLine& pl) {
-    if (pl.first && pl.panel == panel_) slot_ = pl.slot;
-  });
+  slot_ = SlotOfPanel(panel_);
+  slots_ = drawing::ForEachPanelLine(S(), [](const drawing::PanelLine&) {});
   if (slot_ == 0) slot_ = 1;
   bottom_ = slot_ * st_.PanelHeight + 6;
 }
@@ -795,12 +813,7 @@ void CurveEditor::NewSegmentOrSplit() {
   scr_.Locate(1, 26);
   k_.ui.SetColour(7, 99);
   scr_.Print("<Esc>quit, <CR>new segment, or type name:");
-  std::string answer;
-  int exit_key = 0;
-  do {
-    scr_.Locate(1, 67);
-    answer = k_.ui.ReadFieldAtCursor(store::kMaxLineName, 7, exit_key);
-  } while (exit_key != 0);
+  const std::string answer = ReadAnswer(k_.ui, store::kMaxLineName);
   blank();
   if (answer == std::string(1, platform::kEsc)) return;
   store::SurveyStore& s = S();
@@ -842,7 +855,8 @@ void CurveEditor::NewSegmentOrSplit() {
   // A curve shown elsewhere while edited is the edited line's only.
   for (auto& panel : s.PanelMember)
     if (panel[static_cast<size_t>(part)] == -4) panel[static_cast<size_t>(part)] = 0;
-  DrawLineCurves(part, bottom_, 0);
+  // The new line is drawn in its panel, wherever the edited curve is shown.
+  DrawLineCurves(part, SlotOfPanel(panel_) * st_.PanelHeight + 6, 0);
   FillWorkingCopy();
   DrawEdited(colour_ + 8, -1.0f);
   const int first = FirstPosition();

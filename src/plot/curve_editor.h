@@ -19,6 +19,7 @@
 #include "plot/plot_state.h"
 #include "plot/spline.h"
 #include "store/survey_store.h"
+#include "ui/toolkit.h"
 
 namespace plot {
 
@@ -101,6 +102,7 @@ class CurveEditor {
   void FillWorkingCopy();
   void LocateSlot();
   int PanelOfSlot(int slot) const;
+  int SlotOfPanel(int panel) const;
   void MakeSprites();
   int FirstPosition();
   int DirectionAt(int point) const;
@@ -195,6 +197,10 @@ class CurveEditor {
   int new_line_ = 0;              // a line saved as new
   int followup_line_ = 0;         // the new line whose inphase is edited next
 };
+
+// ReadFieldAtCursor from where the cursor stands, asked again (in the same
+// place) while an extended key ends it.
+std::string ReadAnswer(ui::Toolkit& ui, int length);
 
 // Whether a typed answer holds a number: its value, or false for an empty
 // answer, Esc and a text that is not a number.

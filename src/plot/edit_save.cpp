@@ -73,11 +73,7 @@ void CurveEditor::LeaveQuestions() {
     std::string new_name = fallback;
     if (answer == 'T') {
       RowMessage("Enter name for new profile (default is " + fallback + "):", 1, 7);
-      std::string typed;
-      int exit_key = 0;
-      do {
-        typed = k_.ui.ReadFieldAtCursor(store::kMaxLineName, 7, exit_key);
-      } while (exit_key != 0);
+      const std::string typed = ReadAnswer(k_.ui, store::kMaxLineName);
       // Esc goes back to the question rather than naming a line after it.
       if (typed == std::string(1, platform::kEsc)) continue;
       new_name = lineops::NewLineName(typed, fallback);

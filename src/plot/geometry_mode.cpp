@@ -65,12 +65,7 @@ bool CurveEditor::AdjustMarkers(int line) {
   };
   auto ask = [&](const std::string& text, int column, int length) {
     RowMessage(text, column, 7);
-    std::string answer;
-    int exit_key = 0;
-    do {
-      answer = k_.ui.ReadFieldAtCursor(length, 7, exit_key);
-    } while (exit_key != 0);
-    return answer;
+    return ReadAnswer(k_.ui, length);
   };
   auto refuse = [&](const char* text, bool two_tones) {
     if (two_tones) {
@@ -124,11 +119,7 @@ bool CurveEditor::AdjustMarkers(int line) {
           scr_.Locate(1, 25);
           k_.ui.SetColour(7, 99);
           scr_.Print("New,(S)tart,(F)in,<Esc>quit (default" + ui::NumPrint(fallback) + "):");
-          std::string answer;
-          int exit_key = 0;
-          do {
-            answer = k_.ui.ReadFieldAtCursor(7, 7, exit_key);
-          } while (exit_key != 0);
+          const std::string answer = ReadAnswer(k_.ui, 7);
           if (answer == esc) {
             end = End::kEsc;
             break;

@@ -64,14 +64,7 @@ void StationDialog::Prompt(const std::string& text, int column) {
   k_.pc.screen().Print(text);
 }
 
-std::string StationDialog::Read(int length) {
-  std::string text;
-  int exit_key = 0;
-  do {
-    text = k_.ui.ReadFieldAtCursor(length, 7, exit_key);
-  } while (exit_key != 0);
-  return text;
-}
+std::string StationDialog::Read(int length) { return ReadAnswer(k_.ui, length); }
 
 void StationDialog::Run(int line, bool all_lines) {
   if (!all_lines && SlotOfLine(s_, line) == 0) return;
