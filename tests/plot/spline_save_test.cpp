@@ -119,6 +119,23 @@ TEST_F(SaveEdit, ThreeTagsAndTheSplineThenReplace) {
   for (int i = 0; i <= 10; ++i) EXPECT_NEAR(c[static_cast<size_t>(i)], 10.0f * i, 1e-3) << i;
 }
 
+TEST_F(SaveEdit, TagsMadeOutOfOrderGiveTheSplineOfTheSortedSet) {
+  OneLine();
+  Type({Ch('5')});
+  for (int i = 0; i < 4; ++i) Type({kRight});
+  Type({kUp, kEnter});  // (40, 60); the cursor goes on to 50
+  for (int i = 0; i < 5; ++i) Type({kLeft});
+  Type({kDown, kEnter});  // (0, 40)
+  Type({kRight, Ch('4'), kDown, kDown, kDown, kDown, kDown, kEnter});  // (20, 45)
+  Type({kEsc, Ch('y'), Ch('r')});
+  EXPECT_TRUE(Edit());
+  const plot::AkimaSpline y({{0, 40}, {20, 45}, {40, 60}});
+  const std::vector<float> c = Conds(1);
+  for (int i = 0; i <= 4; ++i)
+    EXPECT_EQ(c[static_cast<size_t>(i)], y(10.0f * static_cast<float>(i))) << i;
+  EXPECT_EQ(c[5], 50);  // outside the tags
+}
+
 TEST_F(SaveEdit, EscAtTheSplineQuestionSavesNothing) {
   OneLine();
   Type({kUp});
