@@ -116,6 +116,41 @@ TEST_F(EditScenario, MarkersAdjustedThroughTheDriver) {
   EXPECT_EQ(saved[20], "SV10   300.000    30.000");
 }
 
+// What row 1 (and the speaker) tell after the keys, on a line of readings
+// 0, 10, 25, 30, 40 whose point at 30 starts a segment.
+TEST_F(EditScenario, WhatTheUserSeesAfterTheKeys) {
+  std::vector<std::string> line = Line("L1", {0, 10, 25}, {1, 2, 3});
+  line.push_back("NV10" + r17::Field(30) + r17::Field(4) + r17::Field(0));
+  line.push_back(r17::Reading("SV10", 40, 5, 0));
+  DataFile({line});
+  struct Case {
+    const char* keys;
+    const char* row1;   // the start of row 1
+    const char* sound;  // a line of the sound log, or ""
+  };
+  for (const Case& c : {
+           Case{"<F3><Right><Enter><Right><Enter><Esc>",
+                "(S)ave as L1-A or (T)ype name, <Esc>quit (default is S):", "tone 60 Hz 1 tick"},
+           Case{"<F3><Enter><Enter><Enter><Esc>", "Apply Qubic Spline? (Y)es or (N)o", ""},
+           Case{"<F3><Right><Del>", "L:L1 St: 25 ", ""},
+           Case{"<F3><Right><Del><Left>", "L:L1 St: 0 ", ""},  // over the blanked point
+           Case{"<F3><Right><Right><Right><Home>", "L:L1 St: 30 ", ""},
+           Case{"<F3><Right><Home>", "L:L1 St: 10              <Esc>quit, <CR>new segment, or type name:", ""},
+           Case{"<F3><CtrlPgUp>", "L:L1 St: 0 ", "tone 200 Hz 1 tick"},
+           Case{"<F4>I<Enter>", " Line L1 Sgmt 2Increment : 10   Enter new (<CR> to omit):",
+                "tone 100 Hz 0.5 ticks"},
+       }) {
+    const scenario::ScenarioResult r = Run(LoadAndPlot("IN") + c.keys);
+    ASSERT_FALSE(r.rows.empty()) << c.keys;
+    EXPECT_EQ(r.rows[0].rfind(c.row1, 0), 0u) << c.keys << "\n" << r.rows[0];
+    if (*c.sound != 0) {
+      bool heard = false;
+      for (const std::string& s : r.sound_lines) heard = heard || s.find(c.sound) != std::string::npos;
+      EXPECT_TRUE(heard) << c.keys << ": " << c.sound;
+    }
+  }
+}
+
 TEST_F(EditScenario, EditScreenWithTagsLooksLikeTheReference) {
   fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", dir_ / "SITE1.R17");
   const fs::path out = scenario::MakeTempDir("edit-png");
