@@ -129,6 +129,10 @@ void CurveEditor::ChoiceRow(int line) {
 }
 
 int CurveEditor::ChooseLine(int candidate, bool* all_lines) {
+  // No cursor stands on the plot while a line is chosen (the window keeps
+  // the place of the last one).
+  RemoveCursor();
+  cur_ = 0;
   const int n = S().LineCount;
   if (n < 1) return 0;
   auto wrap = [&](int line) { return (line - 1 + n) % n + 1; };

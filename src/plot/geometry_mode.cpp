@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "plot/plot_render.h"
+
 #include "plot/curve_editor.h"
 #include "plot/station_modify.h"
 #include "ui/numtext.h"
@@ -212,8 +214,13 @@ bool CurveEditor::AdjustMarkers(int line) {
   // Finishing: the working stations and flags of the kept points go into
   // the store; the readings stay.
   if (s.LineCount > 1) {
-    DrawEdited(0, -1.0f);
-    DrawLineCurves(line, bottom_, -1);
+    // The highlight of the set-up and the stored curves go, at the stations
+    // they were drawn with.
+    float from = 0, to = 0;
+    DrawCurve(scr_, s, line, values_, st_.StationScale, scale_, from_, bottom_, l.LineStyle[1], 0,
+              st_.PlotMarkers, s.PlotGaps, from, to);
+    if (l.LineComponent != 'Q') DrawStored(line, 2, 0, bottom_);
+    if (l.LineComponent != 'I') DrawStored(line, 1, 0, bottom_);
   }
   if (change) {
     for (int i = new_first; i <= new_last; ++i) {
@@ -229,6 +236,7 @@ bool CurveEditor::AdjustMarkers(int line) {
   restore();
   DrawLineCurves(line, bottom_, 0);
   k_.ui.ClearRow(1, 1);
+  cur_ = 0;  // no cursor until the next line is set up
   return true;
 }
 

@@ -205,6 +205,21 @@ TEST_F(GeometryMode, F2TakesAllLinesWithoutTheAdjustQuestion) {
   EXPECT_EQ(Stations(2), (std::vector<float>{5, 20}));
 }
 
+TEST_F(GeometryMode, TheNextChoiceLeavesNoCursorBehind) {
+  MarkedLine();
+  AddLine(S(), "H", 'Q', 'V', '1', {{0, 30, 3}, {15, 31, 3}});
+  Plot();
+  plot::CurveEditor ed(*k_, st_, plot::kGeometryMode);
+  Type({kEnter, kEnter});
+  Answer("F200");
+  ASSERT_TRUE(ed.AdjustMarkers(1));
+  const auto& fb = pc_->screen().framebuffer();
+  const std::vector<uint8_t> before(fb.begin() + 640 * 8, fb.end());
+  Type({kEsc});
+  EXPECT_EQ(ed.ChooseLine(2), 0);
+  EXPECT_TRUE(std::vector<uint8_t>(fb.begin() + 640 * 8, fb.end()) == before);
+}
+
 TEST_F(GeometryMode, MapStationIsTheWrittenFormula) {
   EXPECT_EQ(plot::MapStation(150, 105, 100, 195, 200), Map(150, 105, 100, 195, 200));
   EXPECT_EQ(plot::MapStation(105, 105, 100, 195, 200), 100);
