@@ -165,6 +165,32 @@ TEST_F(EditMode, ValueWindowShowsStepOriginalNewAndCorrection) {
   EXPECT_EQ(Px(420, 284), 0);
 }
 
+TEST_F(EditMode, AValueFarOffOnlySoundsButStillChanges) {
+  Start();
+  AddLine(S(), "A", 'Q', 'V', '1', Flat(3, 50));
+  Plot();
+  plot::CurveEditor ed(*k_, st_, plot::kEditMode);
+  ASSERT_TRUE(ed.Begin(1, 'Q'));
+  ed.HandleKey(Ch('7'));
+  for (int i = 0; i < 6; ++i) ed.HandleKey(kUp);  // 6050: row 470 - 6050 x 4.62
+  EXPECT_FALSE(Heard(100, 1));
+  const std::vector<uint8_t> before = Frame();
+  ed.HandleKey(kUp);  // 7050 lies 31000 rows and more away: nothing is drawn
+  EXPECT_TRUE(Heard(100, 1));
+  EXPECT_EQ(ed.cursor_value(), 7050);
+  At(40, 54, "NEW: 7050.000");
+  int changed = 0;  // outside the window's value rows
+  const std::vector<uint8_t> after = Frame();
+  for (int y = 8; y < 480; ++y) {
+    if (y >= 304 && y <= 343) continue;
+    for (int x = 0; x < 640; ++x) {
+      const size_t i = static_cast<size_t>(y * 640 + x);
+      changed += after[i] != before[i];
+    }
+  }
+  EXPECT_EQ(changed, 0);
+}
+
 TEST_F(EditMode, DeletedPointIsPassedOverMovingBack) {
   Start();
   AddLine(S(), "A", 'Q', 'V', '1', Flat(4, 50));
