@@ -8,6 +8,7 @@
 #include "lineops/line_operation.h"
 #include "output/plotter_menu.h"
 #include "output/printer_menu.h"
+#include "plot/edit_plot.h"
 #include "plot/plot_menu.h"
 #include "plot/plot_render.h"
 #include "plot/plot_settings.h"
@@ -98,6 +99,15 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
         lineops::LineOperation(k, code);
         if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
         break;
+      case 3:
+      case 4:
+        // The edit and geometry modes come back to a plot made from the
+        // checks on: the panels may have changed, and the ranges with them.
+        EditPlot(k, st, f == 3 ? 0 : 1);
+        k.pc.screen().SetMode(0);
+        if (k.store->PanelCount > 0) RepairEmptyRanges(k);
+        if (!FullRedraw(k, st)) return KeyLoopEnd::kNoPanels;
+        break;
       case 5:
         code = lineops::kStatus;
         lineops::LineOperation(k, code);
@@ -130,12 +140,6 @@ KeyLoopEnd KeyLoop(korvel::Korvel& k, PlotState& st) {
         break;
       case 10:
         return KeyLoopEnd::kBackToMenu;
-      case 3:
-        Message(k, "Curve edit mode is not built yet, any key to continue...");
-        break;
-      case 4:
-        Message(k, "Geometry mode is not built yet, any key to continue...");
-        break;
       default:
         break;
     }

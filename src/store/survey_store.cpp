@@ -75,6 +75,28 @@ bool AppendCommentMarker(SurveyStore& s, int line, int comment) {
   return true;
 }
 
+int InsertLineAfter(SurveyStore& s, int line) {
+  if (line < 1 || line > s.LineCount || s.LineCount >= kLineSlots - 1) return 0;
+  for (int l = s.LineCount; l > line; --l) {
+    s.Line[static_cast<size_t>(l + 1)] = s.Line[static_cast<size_t>(l)];
+    for (auto& panel : s.PanelMember) panel[static_cast<size_t>(l + 1)] = panel[static_cast<size_t>(l)];
+  }
+  s.Line[static_cast<size_t>(line + 1)] = s.Line[static_cast<size_t>(line)];
+  for (auto& panel : s.PanelMember)
+    panel[static_cast<size_t>(line + 1)] = panel[static_cast<size_t>(line)];
+  ++s.LineCount;
+  return line + 1;
+}
+
+int16_t HasMarkers(const SurveyStore& s, int line) {
+  const ProfileLine& l = s.Line[static_cast<size_t>(line)];
+  for (int i = l.LinePointRange[1]; i <= l.LinePointRange[2] && i <= kMaxPoints; ++i) {
+    const int16_t f = s.Point[static_cast<size_t>(i)].PointFlag;
+    if (f == 1 || f == 3) return 1;
+  }
+  return 0;
+}
+
 int MarkerComment(const SurveyStore& s, int line, int point) {
   const SurveyPoint& p = s.Point[point];
   const float v = s.Line[line].LineComponent == 'I' ? p.Inph : p.Cond;

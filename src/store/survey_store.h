@@ -115,6 +115,16 @@ void WidenRanges(SurveyStore& s, int line, const SurveyPoint& p);
 // the slot's old value).  False when the point table is full.
 bool AppendCommentMarker(SurveyStore& s, int line, int comment);
 
+// Makes room for a new line directly after `line`: the lines after it move
+// up by one slot with everything they hold (their records and their
+// memberships in every panel), LineCount grows by one, and the new line
+// starts as a copy of `line` (record and memberships).  Returns the new
+// line's number, or 0 (nothing changed) when the line table is full.
+int InsertLineAfter(SurveyStore& s, int line);
+
+// 1 when a point of the line carries a fiducial marker, else 0.
+int16_t HasMarkers(const SurveyStore& s, int line);
+
 // Number of the comment a marker point of the line refers to.
 int MarkerComment(const SurveyStore& s, int line, int point);
 

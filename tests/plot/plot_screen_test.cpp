@@ -127,22 +127,23 @@ TEST_F(PlotScreen, OtherKeysLeaveThePlotAsItIs) {
   EXPECT_TRUE(Frame() == before);
 }
 
-// The edit and geometry modes (F3, F4) are not part of the program yet:
-// each says so on the bar's row with the usual tone, a key brings the bar
-// back, and the plot stays as it is.
-TEST_F(PlotScreen, KeysOfLaterFeaturesSaySoAndLeaveThePlotAsItIs) {
-  TwoNames();
-  std::vector<uint8_t> before;
-  Type({kEnter});
-  Then([&] { before = Frame(); }, Fn(3));
-  Then([&] { At(1, 1, "Curve edit mode is not built yet, any key to continue..."); }, Fn(4));
-  Then([&] { At(1, 1, kBar); }, Fn(4));
-  Then([&] { At(1, 1, "Geometry mode is not built yet, any key to continue..."); }, Ch(' '));
-  RunPlot();
-  EXPECT_TRUE(Heard(100, 1));
-  EXPECT_EQ(Scr().mode(), 12);
-  At(1, 1, kBar);
-  EXPECT_TRUE(Frame() == before);
+// The edit and geometry modes come back to the plot drawn afresh.
+TEST_F(PlotScreen, EditAndGeometryModesComeBackToAFreshPlot) {
+  for (int f : {3, 4}) {
+    TwoNames();
+    std::vector<uint8_t> before;
+    Type({kEnter});
+    Then([&] { before = Frame(); }, Fn(f));
+    Type({kEsc});  // at the line choice
+    Then(
+        [&] {
+          At(1, 1, kBar);
+          EXPECT_TRUE(Frame() == before) << "F" << f;
+        },
+        kEsc);
+    RunPlot();
+    EXPECT_EQ(Scr().mode(), 0);
+  }
 }
 
 // A redraw would show the curves in the changed colour.

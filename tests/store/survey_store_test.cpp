@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -130,6 +131,41 @@ TEST(SurveyStore, AppendsStopAtThePointCapacity) {
   EXPECT_FALSE(store::AppendSkippedPoint(*s, 1, 2, 0));
   EXPECT_FALSE(store::AppendCommentMarker(*s, 1, 1));
   EXPECT_EQ(s->PointCount, store::kMaxPoints);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurveyStore, InsertedLineMovesTheLinesAfterItWithAllTheyHold) {
+  auto s = std::make_unique<SurveyStore>();
+  for (int line = 1; line <= 3; ++line) {
+    store::ProfileLine& l = s->Line[static_cast<size_t>(line)];
+    l.LineName = "L" + std::to_string(line);
+    l.LineDirection = static_cast<int16_t>(line);
+    l.LineTime = {0, static_cast<int16_t>(line), 0};
+    l.LineDate = {0, 1, 2, static_cast<int16_t>(line)};
+    l.LineHasMarkers = static_cast<int16_t>(line == 3);
+    s->PanelMember[static_cast<size_t>(line)][static_cast<size_t>(line)] = 1;
+  }
+  s->LineCount = 3;
+  EXPECT_EQ(store::InsertLineAfter(*s, 1), 2);
+  EXPECT_EQ(s->LineCount, 4);
+  EXPECT_EQ(s->Line[2].LineName, "L1");  // the copy to be made the new line
+  EXPECT_EQ(s->PanelMember[1][2], 1);
+  for (int moved = 3; moved <= 4; ++moved) {
+    const store::ProfileLine& l = s->Line[static_cast<size_t>(moved)];
+    const int was = moved - 1;
+    EXPECT_EQ(l.LineName, "L" + std::to_string(was));
+    EXPECT_EQ(l.LineDirection, was);
+    EXPECT_EQ(l.LineTime[1], was);
+    EXPECT_EQ(l.LineDate[3], was);
+    EXPECT_EQ(l.LineHasMarkers, was == 3 ? 1 : 0);
+    EXPECT_EQ(s->PanelMember[static_cast<size_t>(was)][static_cast<size_t>(moved)], 1);
+  }
+  s->LineCount = store::kLineSlots - 1;
+  EXPECT_EQ(store::InsertLineAfter(*s, 1), 0);
+  EXPECT_EQ(s->LineCount, store::kLineSlots - 1);
 }
 
 }  // namespace
