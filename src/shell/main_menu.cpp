@@ -238,6 +238,10 @@ int MainMenu(korvel::Korvel& k) {
           logger::LoadPolycorderFromPc(k);
           redraw = true;
           break;
+        case kConvertFiles:
+          logger::FileConversionMenu(k);
+          redraw = true;
+          break;
         case kCommunicationTest:
           logger::CommunicationTest(k);
           redraw = true;
