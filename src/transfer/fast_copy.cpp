@@ -249,7 +249,13 @@ void FastCopy::ReceiveFile(int pass, long count) {
     }
   }
   ui.SetColour(7, 0);
-  const std::string rest = Trim(link_.TakeWaiting(link_.WaitingCount()));
+  // What is left of a line the logger did not end (its line end, if one
+  // came, is not part of it).
+  std::string rest = link_.TakeWaiting(link_.WaitingCount());
+  for (char& c : rest) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  rest = Trim(rest);
   if (rest.size() > 1) {
     files.PrintLine(kFile, rest);
     ++lines;
