@@ -224,4 +224,23 @@ TEST_F(PikolanScenario, SlowDumpEscWhileWaitingStoresNothingAndEnterReturnsToKor
   EXPECT_NE(back.rows[2].find("K O R V E L"), std::string::npos) << Screen(back);
 }
 
+// A logger that stops in the middle of a file: what arrived stays under the
+// file's name, the lists say it is incomplete, and a data file the user
+// already had is not replaced by a shorter one.
+TEST_F(PikolanScenario, AFileThatStopsMidwayIsKeptAsIncompleteAndAnOlderDataFileStays) {
+  scenario::SimulatorProcess sim(DemoMemory(), dir_, {"--mode", "copy", "--misbehave", "stop-mid-file:DSITE4:100"});
+  testcommon::ScopedEnv com1("KORVEL_COM1", sim.link());
+  WriteFile(work_, "SITE4.R17", "THE USER'S OWN DATA FILE\r\n");
+  const auto r = RunScenario(kMenu + "<Enter>SITE4<Enter>" + kItem5, options_);
+  ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
+  const std::string shown = Screen(r);
+  EXPECT_NE(shown.find("Following files did not arrive whole or were not written"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("DSITE4(incomplete) SITE4.R17(kept, not converted)"), std::string::npos) << shown;
+  EXPECT_EQ(ReadFile(work_ / "SITE4.R17"), "THE USER'S OWN DATA FILE\r\n");
+  const auto data = DosLinesOf(ReadFile(work_ / "DSITE4"));
+  ASSERT_GE(data.size(), 5u);
+  EXPECT_EQ(data.back(), "&");
+  EXPECT_LT(data.size(), 40u);
+}
+
 }  // namespace
