@@ -153,4 +153,19 @@ TEST_F(PikolanMenu, Code19HeaderFilesAreRewritten) {
   EXPECT_NE(Screen(r).find("H(D)MAG19"), std::string::npos) << Screen(r);
 }
 
+TEST_F(PikolanMenu, StartsInTheFolderGivenAsItsArgument) {
+  fs::create_directories(dir_ / "survey");
+  WriteFile(dir_ / "survey", "KRV_V320.TMP", "LINE1     \r\n&\r\n");
+  WriteFile(dir_, "KRV_V320.TMP", "LINE1     \r\n&\r\n");
+  options_.extra_args = {"survey"};
+  const auto r = RunScenario(kMenu + "<Up><Enter>", options_);
+  EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
+  EXPECT_FALSE(fs::exists(dir_ / "survey" / "KRV_V320.TMP"));
+  EXPECT_TRUE(fs::exists(dir_ / "KRV_V320.TMP"));
+  options_.extra_args = {"no-such-folder"};
+  const auto bad = RunScenario("", options_);
+  EXPECT_EQ(bad.exit_status, 2);
+  EXPECT_NE(bad.stderr_text.find("no-such-folder"), std::string::npos);
+}
+
 }  // namespace
