@@ -206,7 +206,7 @@ void FastCopy::ReceiveFile(int pass, long count) {
   int lines = 0;
   Bar(p_, "Transmitting data");
   ui.SetColour(7, 0);
-  WriteAt(p_, 21, 26, "Transmitting Line      of" + ui::NumText(static_cast<int32_t>(count)));
+  WriteAt(p_, 21, 26, "Transmitting Line " + std::string(5, ' ') + " of" + ui::NumText(static_cast<int32_t>(count)));
   int threshold = pass == kPassHeader ? 80 : pass == kPassData ? 6 : 10;
   ui.SetColour(15, 0);
   bool recognised = false;

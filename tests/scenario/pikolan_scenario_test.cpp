@@ -243,4 +243,21 @@ TEST_F(PikolanScenario, AFileThatStopsMidwayIsKeptAsIncompleteAndAnOlderDataFile
   EXPECT_LT(data.size(), 40u);
 }
 
+// Names in the logger's directory that hold a drive or a directory are
+// never asked for nor written: nothing lands outside the current directory.
+TEST_F(PikolanScenario, DirectoryNamesWithAPathOrDriveAreRefused) {
+  const fs::path mem = DemoMemory();
+  WriteFile(mem, "FILEDIR", testcommon::DosLines({"../OUT", "C:X", "SITE5"}));
+  scenario::SimulatorProcess sim(mem, dir_, {"--mode", "copy"});
+  testcommon::ScopedEnv com1("KORVEL_COM1", sim.link());
+  const auto r = RunScenario(kMenu + "<Enter><Enter>" + kItem5, options_);
+  ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
+  const std::string shown = Screen(r);
+  EXPECT_NE(shown.find("../OUT(name refused) C:X(name refused)"), std::string::npos) << shown;
+  EXPECT_TRUE(fs::exists(work_ / "SITE5.R17"));
+  EXPECT_FALSE(fs::exists(dir_ / "HOUT"));
+  EXPECT_FALSE(fs::exists(dir_ / "OUT.R17"));
+  EXPECT_EQ(sim.Output().find("request ../OUT"), std::string::npos) << sim.Output();
+}
+
 }  // namespace
