@@ -97,4 +97,26 @@ TEST_F(ConversionMenu, MessagesForMissingForeignAndNoFiles) {
   EXPECT_EQ(after.rows[21].find("No data files"), std::string::npos);
 }
 
+TEST_F(ConversionMenu, ManyPairsArePagedAndFileErrorsAreShownWithTheirTexts) {
+  for (int i = 0; i < 95; ++i) {
+    const std::string n = "P" + std::to_string(100 + i);
+    WriteFile(dir_, "H" + n, header_);
+    WriteFile(dir_, "D" + n, data_);
+  }
+  // 96 pairs: 18 rows of five, then the rest on the next page.
+  const auto first = RunScenario(kMenu + "<F1>", options_);
+  EXPECT_NE(first.rows[19].find(" <PgDn> and <PgUp> to see more files, <Delete> to erase this window "),
+            std::string::npos) << Screen(first);
+  EXPECT_NE(first.rows[1].find("HP100"), std::string::npos);
+  const auto next = RunScenario(kMenu + "<F1><PgDn>", options_);
+  EXPECT_NE(next.rows[1].find("HP190"), std::string::npos) << Screen(next);
+  EXPECT_EQ(next.rows[1].find("HP100"), std::string::npos);
+  const auto gone = RunScenario(kMenu + "<F1><PgDn><Del>", options_);
+  EXPECT_NE(gone.rows[1].find("***  File Conversion Menu  ***"), std::string::npos) << Screen(gone);
+  // An output in a folder that is not there.
+  const auto error = RunScenario(kMenu + "HSITE<Enter>NODIR/X.R17<Enter>", options_);
+  EXPECT_NE(Screen(error).find("Path not found"), std::string::npos) << Screen(error);
+  EXPECT_FALSE(fs::exists(dir_ / "NODIR"));
+}
+
 }  // namespace
