@@ -251,7 +251,7 @@ void FastCopy::ReceiveFile(int pass, long count) {
   ui.SetColour(7, 0);
   // What is left of a line the logger did not end (its line end, if one
   // came, is not part of it).
-  std::string rest = link_.TakeWaiting(link_.WaitingCount());
+  std::string rest = link_.TakePartialField() + link_.TakeWaiting(link_.WaitingCount());
   for (char& c : rest) {
     if (c == '\r' || c == '\n') c = ' ';
   }

@@ -260,4 +260,36 @@ TEST_F(PikolanScenario, DirectoryNamesWithAPathOrDriveAreRefused) {
   EXPECT_EQ(sim.Output().find("request ../OUT"), std::string::npos) << sim.Output();
 }
 
+// A logger that stops in the middle of a line: what came of the line is
+// written as the file's last line, and none of it is taken into the next
+// file.
+TEST_F(PikolanScenario, ALineCutOffByTheLoggerEndsItsFileAndNotTheNext) {
+  loggertest::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  testcommon::ScopedEnv com1("KORVEL_COM1", pty.slave_path());
+  const std::string first = "H35  1" + std::string(21, ' ') + "PART" + std::string(49, ' ');
+  const std::string cut = "L" + std::string(84, 'x');
+  std::thread logger([&] {
+    if (pty.Received(20000) != "PART\r") return;
+    pty.Send("         3\r");
+    if (pty.Received(20000) != " 10 \r") return;
+    pty.Send(first + "\r" + cut);  // no CR: the logger stops here
+    if (pty.Received(20000) != " 10 \r") return;
+    pty.Send("         1\r");
+    if (pty.Received(20000) != " 10 \r") return;
+    pty.Send("DATA LINE\r");
+    pty.Received(20000);
+  });
+  // "x" passes the message that the header holds no line record.
+  const auto r = RunScenario(kMenu + "<Enter>PART<Enter>" + kItem5 + "x", options_);
+  logger.join();
+  ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
+  EXPECT_EQ(DosLinesOf(ReadFile(work_ / "HPART")),
+            (std::vector<std::string>{"KRV", "HPART", "@R17HDN", first, cut, "&"}));
+  const auto data = DosLinesOf(ReadFile(work_ / "DPART"));
+  ASSERT_EQ(data.size(), 5u) << ReadFile(work_ / "DPART");
+  EXPECT_EQ(data[3], "DATA LINE");
+  EXPECT_NE(Screen(r).find("HPART(incomplete)"), std::string::npos) << Screen(r);
+}
+
 }  // namespace
