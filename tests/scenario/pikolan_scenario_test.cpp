@@ -292,4 +292,24 @@ TEST_F(PikolanScenario, ALineCutOffByTheLoggerEndsItsFileAndNotTheNext) {
   EXPECT_NE(Screen(r).find("HPART(incomplete)"), std::string::npos) << Screen(r);
 }
 
+TEST_F(PikolanScenario, SlowDumpNamesAndPortRules) {
+  // F1 changes the port and starts the mode anew; a name that starts with
+  // neither H nor D is refused.
+  const auto port = RunScenario("<Esc><F1>2", options_);
+  EXPECT_NE(port.rows[18].find("  Serial Port COM2  "), std::string::npos) << Screen(port);
+  const auto bad = RunScenario("<Esc>xline<Enter>", options_);
+  EXPECT_NE(bad.rows[21].find("The file name has to start with H or D, press any key to continue..."),
+            std::string::npos)
+      << Screen(bad);
+  WriteFile(work_, "HOLD", "KEEP THIS FILE\r\n");
+  const auto exists = RunScenario("<Esc>hold<Enter>", options_);
+  EXPECT_NE(exists.rows[21].find(" File HOLD already exist  (O)verwrite or (C)hange   (default is O) :"),
+            std::string::npos)
+      << Screen(exists);
+  // E ends the program.
+  const auto end = RunScenario("<Esc>e<Enter>", options_);
+  EXPECT_EQ(end.exit_status, 0);
+  EXPECT_EQ(Screen(end).find("KORVEL"), std::string::npos) << Screen(end);  // the screen is cleared
+}
+
 }  // namespace
