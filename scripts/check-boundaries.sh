@@ -44,4 +44,16 @@ if [ -n "$edges" ]; then
     status=1
   fi
 fi
+# The two programs share only what lies below both: nothing of the transfer
+# program includes KORVEL's own folders, and none of those includes it.
+korvel_only='(shell|korvel|plot|lineops|output)'
+if [ -d transfer ]; then
+  cross=$( { grep -rnHE "^#include *\"$korvel_only/" transfer || true;
+             grep -rnHE '^#include *"transfer/' $(ls -d shell korvel plot lineops output 2>/dev/null) || true; } )
+  if [ -n "$cross" ]; then
+    echo "PIKOLAN and KORVEL's own folders include each other:" >&2
+    echo "$cross" >&2
+    status=1
+  fi
+fi
 exit $status

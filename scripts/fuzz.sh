@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer.  Each target fuzzes for a bounded time in the
 # fast build, starting from its corpus in the repository (fuzz/corpus/NAME);
 # then every input (the repository's and the new ones) is replayed once in
-# the sanitizer build.  Prints each target's executions per second.
+# the sanitizer build.  Targets: the data-file reader, the conversion of
+# logger header and data files, the settings readers, the key scripts.  Prints each target's executions per second.
 #   FUZZ_SECONDS        how long the data-file target runs (default 60)
 #   FUZZ_OTHER_SECONDS  how long each other target runs (default 15)
 #   FUZZ_DIR            build and corpus directory (default build-fuzz)
@@ -15,7 +16,7 @@ seconds=${FUZZ_SECONDS:-60}
 other_seconds=${FUZZ_OTHER_SECONDS:-15}
 out=${FUZZ_DIR:-build-fuzz}
 cxx=${FUZZ_CXX:-clang++}
-targets=(load_fuzz config_fuzz keyscript_fuzz)
+targets=(load_fuzz conversion_fuzz config_fuzz keyscript_fuzz)
 
 if ! command -v "$cxx" >/dev/null; then
   echo "fuzz.sh: $cxx not found; install clang and libclang-rt-14-dev" >&2
@@ -41,6 +42,8 @@ for target in "${targets[@]}"; do
   if [[ $name == load ]]; then
     time=$seconds
     extra=(-max_len=4096 -dict=fuzz/r17.dict)
+  elif [[ $name == conversion ]]; then
+    extra=(-max_len=4096)
   fi
   log=$out/$name.log
   echo "== $target: $time s on one core, without sanitizers"

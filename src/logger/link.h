@@ -32,6 +32,13 @@ class FieldReader {
   // Takes one byte; true when a field is complete (Take gives it).
   bool Feed(uint8_t byte);
   std::string Take();
+  // What has arrived of a field not ended yet; the reader starts afresh.
+  std::string TakePending() {
+    std::string out = complete_ ? std::string() : field_;
+    field_.clear();
+    started_ = complete_ = false;
+    return out;
+  }
 
  private:
   std::string field_;
@@ -76,6 +83,10 @@ class Link {
   int WaitingCount();
   // take waiting: removes and returns up to n characters from the queue.
   std::string TakeWaiting(int n);
+  // What a receive field that timed out had taken of a field not ended
+  // yet (a logger that stopped in the middle of a line); it is not handed
+  // to the next receive field.
+  std::string TakePartialField() { return reader_.TakePending(); }
   // close: closes channel 1.
   void Close();
 

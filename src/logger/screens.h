@@ -27,3 +27,11 @@ void ShowLinkError(session::Session& s, const platform::DosError& e, int source_
                    int work_page);
 
 }  // namespace logger
+
+namespace logger {
+
+// Main-menu item "Convert DL Files to KORVEL Format": the File Conversion
+// Menu; returns to the main menu on Esc.
+void FileConversionMenu(session::Session& s);
+
+}  // namespace logger

@@ -397,8 +397,25 @@ int64_t SerialChannel::Length() {
 }
 
 bool SerialChannel::WaitInput(double seconds) {
-  if (count_ > 0) return true;
   const int ms = seconds <= 0 ? 0 : static_cast<int>(std::min(seconds, 3600.0) * 1000.0 + 0.999);
+  if (count_ > 0) {
+    // Bytes wait already: a caller that waits here wants more of them (a
+    // count of characters), so the wait is a real wait for the next bytes,
+    // never a return at once that would spin without the clock moving.
+    if (fd_ >= 0 && !hung_up_ && count_ < capacity_) {
+      pollfd p{fd_, POLLIN, 0};
+      int r;
+      {
+        WaitTimer timer(clock_);
+        r = ::poll(&p, 1, ms);
+      }
+      if (r > 0) Fill();
+    } else {
+      WaitTimer timer(clock_);
+      ::poll(nullptr, 0, ms);
+    }
+    return true;
+  }
   if (fd_ < 0 || hung_up_) {
     // A dead line: the wait is still a wait (the program looks for Esc
     // between them), never a spin.

@@ -248,6 +248,10 @@ int MainMenu(korvel::Korvel& k) {
           logger::LoadPolycorderFromPc(k);
           redraw = true;
           break;
+        case kConvertFiles:
+          logger::FileConversionMenu(k);
+          redraw = true;
+          break;
         case kCommunicationTest:
           logger::CommunicationTest(k);
           redraw = true;
@@ -257,15 +261,6 @@ int MainMenu(korvel::Korvel& k) {
           redraw = true;
           break;
         default:
-          // Items whose dialogs are not part of this program yet say so on
-          // the hint row, with the wrong key's tone, and the menu comes back.
-          k.ui.ShowPromptHint(24, 1);
-          k.ui.ClearRow(24, 1);
-          k.pc.Tone(100, 1);
-          k.pc.screen().Print(k.MainMenuItems[static_cast<std::size_t>(k.MenuSel - 1)] +
-                              " is not built yet, any key to continue...");
-          k.ui.WaitAnyKey();
-          redraw = true;
           break;
       }
     }

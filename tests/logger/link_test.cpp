@@ -105,6 +105,21 @@ TEST_F(LinkTest, TimedWaitEndsAcrossMidnight) {
   EXPECT_GE(platform::ElapsedOnClock(86400.0 - 0.1, now), 0.3);
 }
 
+TEST_F(LinkTest, AWaitForMoreCharactersThanWaitReallyWaitsAndEnds) {
+  // Three characters wait, ten are wanted: the wait must pass its limit on
+  // the PC's clock (a wait that returned at once would spin for ever on a
+  // virtual clock), and characters that come later end it early.
+  link_->Open("COM1");
+  pty_.Send("abc");
+  const double start = pc_->clock().SecondsSinceMidnight();
+  EXPECT_EQ(link_->WaitForCount(10, 1.0), WaitResult::kTimedOut);
+  EXPECT_GE(platform::ElapsedOnClock(start, pc_->clock().SecondsSinceMidnight()), 1.0);
+  EXPECT_EQ(link_->WaitingCount(), 3);
+  pty_.Send("defghij");
+  EXPECT_EQ(link_->WaitForCount(10, 5.0), WaitResult::kDone);
+  EXPECT_EQ(link_->TakeWaiting(10), "abcdefghij");
+}
+
 TEST_F(LinkTest, EscStopsAWaitAndOtherKeysStayQueued) {
   link_->Open("COM1");
   std::string field;

@@ -64,6 +64,19 @@ class Simulator {
   const std::string& link() const { return link_; }
   std::string Output() const { return ReadFile(out_path_); }
 
+  // What the simulator keeps in its folder, once it holds `want`: the
+  // program may end before the simulator has read the last line from the
+  // line, so a loaded machine needs a moment (at most 10 s).
+  static std::string Kept(const fs::path& file, const std::string& want) {
+    std::string got;
+    for (int i = 0; i < 1000; ++i) {
+      got = fs::exists(file) ? ReadFile(file) : std::string();
+      if (got == want) break;
+      usleep(10000);
+    }
+    return got;
+  }
+
  private:
   pid_t pid_ = -1;
   std::string link_;
@@ -97,7 +110,8 @@ TEST_F(LoggerScenario, LoadingTheDefaultProgramSendsAll2257LinesUnchanged) {
   // Enter takes the default file; the key after it answers "any key".
   const auto r = RunScenario(kLoadItem + "<Enter>x", options_);
   ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
-  EXPECT_EQ(ReadFile(dir_ / "mem" / "RECEIVED.720"), ReadFile(work_ / "RX170.720"));
+  EXPECT_EQ(Simulator::Kept(dir_ / "mem" / "RECEIVED.720", ReadFile(work_ / "RX170.720")),
+            ReadFile(work_ / "RX170.720"));
   // Back at the prompt after "any key"; the count text was "of 2257".
   EXPECT_NE(r.rows[20].find("Enter file (default is RX170.720, <Esc> exit): "), std::string::npos);
   EXPECT_NE(r.rows[18].find("  Serial Port COM1  "), std::string::npos);
@@ -112,7 +126,8 @@ TEST_F(LoggerScenario, LinesAfterTheEndMarkAreNeverSent) {
   testcommon::ScopedEnv com1("KORVEL_COM1", sim.link());
   const auto r = RunScenario(kLoadItem + "formr17.720<Enter>", options_);
   ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
-  EXPECT_EQ(ReadFile(dir_ / "mem" / "GOT.720"), Dos({"FORM 1", "  indented, with comma", "#"}));
+  const std::string want = Dos({"FORM 1", "  indented, with comma", "#"});
+  EXPECT_EQ(Simulator::Kept(dir_ / "mem" / "GOT.720", want), want);
   EXPECT_NE(r.rows[21].find("File formr17.720 is transferred"), std::string::npos);
 }
 

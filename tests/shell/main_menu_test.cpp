@@ -103,19 +103,6 @@ TEST_F(ShellTest, ContourItemWithoutDataShowsTheNoDataMessage) {
 
 // Items whose dialogs are not built yet say so on one line, with the wrong
 // key's tone; a key brings the menu back.
-TEST_F(ShellTest, ItemsNotBuiltYetSaySo) {
-  for (const auto& [item, text] : {std::pair{4, "Convert DL Files to KORVEL Format"}}) {
-    Start();
-    Run(Item(item));
-    EXPECT_TRUE(Heard(100, 1)) << text;
-    EXPECT_NE(Row(24).find(std::string(text) + " is not built yet, any key to continue..."), std::string::npos)
-        << Row(24);
-    Run({Ch(' ')});
-    EXPECT_EQ(k_->MenuSel, 1) << text;
-    EXPECT_NE(Row(24).find("Use arrow keys"), std::string::npos) << Row(24);
-  }
-}
-
 TEST_F(ShellTest, CopyFilesWithoutTheCompanionNamesItsFileName) {
   Start();
   Run(Item(8));

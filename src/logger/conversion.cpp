@@ -1,0 +1,330 @@
+#include "logger/conversion.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/errors.h"
+#include "store/data_file.h"
+
+namespace logger {
+namespace {
+
+using platform::DosError;
+
+constexpr int kHeader = kConvertHeaderChannel;
+constexpr int kData = kConvertDataChannel;
+constexpr int kOut = kConvertOutputChannel;
+constexpr size_t kMaxPendingComments = 200;
+constexpr std::string_view kDummyRecord = "DXXX  9000.000  9000.000  9000.000";
+
+// Columns first..first + count - 1 (1-based) of a record; columns past its
+// end read as blanks, as in a record padded to 80 characters.
+std::string Cols(const std::string& record, size_t first, size_t count) {
+  std::string out(count, ' ');
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = first - 1 + i;
+    if (at < record.size()) out[i] = record[at];
+  }
+  return out;
+}
+
+char Col(const std::string& record, size_t column) { return Cols(record, column, 1)[0]; }
+
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+float ValueOf(std::string_view text) {
+  const double v = ui::Val(text);
+  if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
+// A whole-number flag word, rounded; values past the 32-bit range are held
+// at its ends.
+int64_t FlagOf(std::string_view text) {
+  double v = std::nearbyint(ui::Val(text));
+  if (!(v > -2147483647.0)) v = -2147483647.0;  // also a NaN
+  if (v > 2147483647.0) v = 2147483647.0;
+  return static_cast<int64_t>(v);
+}
+
+std::string LastChars(const std::string& text, size_t n) {
+  return text.size() <= n ? text : text.substr(text.size() - n);
+}
+
+struct Flags {
+  char dipole = 'V';
+  bool marker = false;
+  int64_t range = 0;
+};
+
+Flags DecodeFlags(int64_t f) {
+  Flags out;
+  if (f < 0) f = -f;
+  if (f & 128) {
+    out.dipole = 'H';
+    f -= 128;
+  }
+  if (f & 64) f -= 64;
+  if (f & 16) {
+    out.marker = true;
+    f -= 16;
+  } else if (f & 8) {
+    out.marker = true;
+    f -= 8;
+  }
+  out.range = f;
+  return out;
+}
+
+// End of the conversion: the normal ends, told apart only for the result.
+struct Finished {};
+
+class Converter {
+ public:
+  Converter(platform::Files& files, ui::Variant variant, const ConvertingLineHook& on_line)
+      : f_(files), variant_(variant), on_line_(on_line) {}
+
+  ConversionResult Run(std::string_view header_name, std::string_view data_name,
+                       std::string_view output_name);
+
+ private:
+  bool NextHeader(std::string& record) {
+    if (f_.Eof(kHeader)) return false;
+    f_.ReadLine(kHeader, record);
+    return true;
+  }
+  void WritePending() {
+    for (const std::string& c : pending_) f_.PrintLine(kOut, "C   " + c);
+    pending_.clear();
+  }
+  void AddPending(const std::string& record) {
+    if (pending_.size() < kMaxPendingComments) pending_.push_back(TrimEnd(Cols(record, 28, 16)));
+  }
+  // A line record: its header and time records; returns after the line's
+  // last segment with the record that starts the next line in record_ (or
+  // throws Finished).
+  void ConvertLine();
+  // One reading of the station; false when the segment ended (the station
+  // loop starts again, or the next line's record is in record_).
+  enum class Pass { kDone, kSegmentEnd, kNextLine };
+  Pass ReadOne(char orient_digit, bool& first_at_station);
+  void ReadRecord(float& x, float& y, int64_t& flag) {
+    // Reading past the end of the data file throws 62: the normal end.
+    x = ValueOf(f_.ReadValue(kData));
+    y = two_values_ ? ValueOf(f_.ReadValue(kData)) : 0.0f;
+    flag = FlagOf(f_.ReadValue(kData));
+  }
+
+  platform::Files& f_;
+  ui::Variant variant_;
+  const ConvertingLineHook& on_line_;
+  ConversionResult result_;
+  bool two_values_ = true;
+  std::string year_two_;
+  std::string first_output_name_;  // line 2 of the data file
+  std::string record_;
+  bool first_line_done_ = false;
+  int orient_passes_ = 1;
+  char orient_letter_ = '1';
+  char component_ = 'Q';
+  std::string tail_;  // column 56 and columns 58-61 of the first line record
+  char mode_ = 'V';
+  int mode_passes_ = 1;
+  float increment_ = 0, station_ = 0;
+  bool next_is_segment_start_ = false;
+  std::vector<std::string> pending_;
+};
+
+Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
+  for (;;) {
+    float x = 0, y = 0;
+    int64_t flag = 0;
+    ReadRecord(x, y, flag);
+    if (x > 4.0f && x <= 5.0f && flag != 0) x = 6.0f;
+    if ((x >= -4.0f && x <= 3.999f) || x == 6.0f) {
+      const Flags fl = DecodeFlags(flag);
+      float cond = 8000.0f, inph = 8000.0f;
+      if (x != 6.0f) {
+        float cf = 400.0f, inf = 11.52f;
+        if (fl.range == 4) {
+          cf = 4000.0f;
+          inf = 115.2f;
+        } else if (fl.range == 5) {
+          inf = 115.2f;
+        } else if (fl.range == 6) {
+          cf = 4000.0f;
+        }
+        if (component_ == 'B') {
+          cond = x * cf;
+          inph = y * inf;
+        } else if (component_ == 'I') {
+          cond = 0.0f;
+          inph = x * inf;
+        } else {
+          cond = x * cf;
+          inph = 0.0f;
+        }
+        if (!(std::fabs(cond) <= 8000.0f)) cond = 8000.0f;
+        if (!(std::fabs(inph) <= 8000.0f)) inph = 8000.0f;
+      }
+      char letter = first_at_station ? 'S' : 'R';
+      if (next_is_segment_start_) letter = 'N';
+      next_is_segment_start_ = false;
+      first_at_station = false;
+      // KORVEL's number field rounds the station it is given, as its
+      // FormatFixed always has: the rounding carries on to the next station.
+      f_.PrintLine(kOut, store::ReadingRecord(letter, fl.dipole, orient_digit, fl.marker, station_,
+                                              cond, inph, variant_));
+      return Pass::kDone;
+    }
+    if (x == 5.0f) {
+      WritePending();
+      throw Finished{};
+    }
+    if (x == 7.0f || x == 7.5f) {
+      WritePending();
+      if (!NextHeader(record_)) throw Finished{};
+      if (Cols(record_, 45, 8) != std::string(8, ' ')) return Pass::kNextLine;
+      // A continuation record: the next segment of the same line.
+      increment_ = ValueOf(Cols(record_, 63, 5));
+      station_ = ValueOf(Cols(record_, 69, 5)) - increment_;
+      if (ui::Val(Cols(record_, 75, 4)) == 0) throw Finished{};
+      next_is_segment_start_ = true;
+      return Pass::kSegmentEnd;
+    }
+    if (x == 4.0f) {
+      std::string comment;
+      if (!NextHeader(comment)) throw DosError(platform::kErrInputPastEnd);
+      AddPending(comment);
+      continue;
+    }
+    f_.PrintLine(kOut, kDummyRecord);
+  }
+}
+
+void Converter::ConvertLine() {
+  const std::string& r = record_;
+  if (!first_line_done_) {
+    first_line_done_ = true;
+    const double code = ui::Val(Cols(r, 14, 2));
+    orient_passes_ = (code == 0 || code == 1) ? 1 : 2;
+    orient_letter_ = orient_passes_ == 1 ? '1' : 'B';
+    component_ = Col(r, 24);
+    if (component_ == '2' && variant_ == ui::Variant::kKorvel) component_ = 'B';
+    tail_ = " " + Cols(r, 56, 1) + Cols(r, 58, 4);
+    f_.PrintLine(kOut, store::HeaderRecord(first_output_name_, Cols(r, 17, 6), variant_));
+  }
+  const char mode = Col(r, 26);
+  if (mode != ' ') mode_ = mode;
+  mode_passes_ = mode_ == 'B' ? 2 : 1;
+  const std::string name = Cols(r, 45, 8);
+  increment_ = ValueOf(Cols(r, 63, 5));
+  station_ = ValueOf(Cols(r, 69, 5)) - increment_;
+  next_is_segment_start_ = false;
+  if (Cols(r, 28, 2) != "  ") AddPending(r);
+  f_.PrintLine(kOut, store::LineRecord(name, component_, mode_, orient_letter_, Col(r, 54), tail_));
+  f_.PrintLine(kOut, "T   " + Cols(r, 8, 2) + ":" + Cols(r, 11, 2) + " " + Cols(r, 5, 2) + "-" +
+                         Cols(r, 2, 2) + "-" + year_two_);
+  ++result_.lines;
+  if (on_line_) on_line_(TrimEnd(name));
+  for (;;) {  // stations
+    station_ += increment_;
+    bool first_at_station = true;
+    bool segment_end = false;
+    for (int o = 1; o <= orient_passes_ && !segment_end; ++o) {
+      for (int d = 1; d <= mode_passes_ && !segment_end; ++d) {
+        switch (ReadOne(static_cast<char>('0' + o), first_at_station)) {
+          case Pass::kDone:
+            break;
+          case Pass::kSegmentEnd:
+            segment_end = true;
+            break;
+          case Pass::kNextLine:
+            return;
+        }
+      }
+    }
+    if (!segment_end) WritePending();
+  }
+}
+
+ConversionResult Converter::Run(std::string_view header_name, std::string_view data_name,
+                                std::string_view output_name) {
+  struct Closer {
+    platform::Files& f;
+    ~Closer() {
+      for (int ch : {kHeader, kData, kOut}) {
+        try {
+          f.Close(ch);
+        } catch (const DosError&) {
+        }
+      }
+    }
+  } closer{f_};
+  f_.Open(kHeader, header_name, platform::OpenMode::kInput);
+  f_.Open(kData, data_name, platform::OpenMode::kInput);
+  f_.Open(kOut, output_name, platform::OpenMode::kOutput);
+  if (f_.Length(kData) == 0) return result_;
+  try {
+    std::string line1, tag;
+    f_.ReadLine(kData, line1);
+    f_.ReadLine(kData, first_output_name_);
+    f_.ReadLine(kData, tag);
+    f_.ReadLine(kData);
+    if (!tag.empty() && tag[0] == '@') tag = LastChars(tag, 6);
+    two_values_ = !(tag.size() >= 6 && tag[5] == 'S');
+    year_two_ = LastChars(LastChars(line1, 4), 2);
+    for (int i = 0; i < 3; ++i) f_.ReadLine(kHeader);
+    bool have_record = false;
+    for (;;) {
+      if (!have_record && !NextHeader(record_)) break;
+      have_record = false;
+      if (!record_.empty() && record_[0] == '&') break;
+      if (ui::Val(Cols(record_, 75, 5)) == 0) continue;
+      ConvertLine();
+      have_record = true;  // the record that starts the next line
+    }
+    if (result_.lines == 0) result_.no_lines = true;
+  } catch (const Finished&) {
+  } catch (const DosError& e) {
+    if (e.code() != platform::kErrInputPastEnd) throw;
+    // Past the end of the header or data file: the comments waiting are
+    // written and the pair is done.
+    WritePending();
+  }
+  return result_;
+}
+
+}  // namespace
+
+DataFileTag ReadDataFileTag(platform::Files& files, std::string_view data_name) {
+  DataFileTag t;
+  files.Close(kData);
+  files.Open(kData, data_name, platform::OpenMode::kInput);
+  std::string lines[3];
+  for (std::string& line : lines) {
+    if (files.Eof(kData)) break;
+    files.ReadLine(kData, line);
+  }
+  files.Close(kData);
+  t.year = LastChars(lines[0], 4);
+  t.name = lines[1];
+  t.tag = lines[2];
+  if (!t.tag.empty() && t.tag[0] == '@') t.tag = LastChars(t.tag, 6);
+  t.rx170 = t.tag.compare(0, 3, "R17") == 0;
+  return t;
+}
+
+ConversionResult ConvertLoggerFiles(platform::Files& files, std::string_view header_name,
+                                    std::string_view data_name, std::string_view output_name,
+                                    ui::Variant variant, const ConvertingLineHook& on_line) {
+  Converter c(files, variant, on_line);
+  return c.Run(header_name, data_name, output_name);
+}
+
+}  // namespace logger

@@ -1,0 +1,68 @@
+#pragma once
+// The logger's file layout and its conversion into a survey data file: one
+// header file ("H" + name) and one data file ("D" + name) become one ".R17"
+// file.  Both programs convert with the same code; the variant picks the
+// program's first line, its reading of component "2" and its number field
+// (KORVEL rounds, PIKOLAN cuts).
+//
+// ConvertLoggerFiles is the algorithm alone (no screen): tests, the fuzz
+// target and the benchmark call it.  ConvertLoggerPair adds what the
+// programs show around it and writes the output under a temporary name
+// first.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "ui/numtext.h"
+
+namespace session {
+struct Session;
+}
+
+namespace logger {
+
+// Channels of the three files while a pair is converted.
+inline constexpr int kConvertOutputChannel = 2;
+inline constexpr int kConvertHeaderChannel = 3;
+inline constexpr int kConvertDataChannel = 4;
+
+// The first three lines of a logger data file.
+struct DataFileTag {
+  std::string year;    // the last four characters of line 1
+  std::string name;    // line 2 ("D" + the survey name)
+  std::string tag;     // line 3, or its last six characters when it starts with "@"
+  bool rx170 = false;  // the tag starts with "R17"
+};
+// Reads lines 1 to 3 of the data file (missing lines are empty).  DosError
+// when the file cannot be opened.
+DataFileTag ReadDataFileTag(platform::Files& files, std::string_view data_name);
+
+// Called with each line's name (blanks at its end removed) as its records
+// start to be converted.
+using ConvertingLineHook = std::function<void(const std::string& name)>;
+
+struct ConversionResult {
+  int lines = 0;          // line headers written
+  bool no_lines = false;  // the header file ended before any line record
+};
+
+// Converts the pair into `output` (created or replaced).  Reading past the
+// end of either file ends the conversion normally; other file errors are
+// thrown as platform::DosError with the files closed and what was written so
+// far left in the output.
+ConversionResult ConvertLoggerFiles(platform::Files& files, std::string_view header_name,
+                                    std::string_view data_name, std::string_view output_name,
+                                    ui::Variant variant, const ConvertingLineHook& on_line = {});
+
+// The conversion as the programs run it (variant from the session): shows
+// "Currently converts line ..." on row 22, writes the output under a
+// temporary name beside it and puts it in place when the conversion ends, and
+// tells "There is no lines in file (H)..." when asked to.  On a file error
+// the output keeps an older file of that name (the part written is dropped)
+// or, where there was none, holds what was written; the error is thrown on.
+ConversionResult ConvertLoggerPair(session::Session& s, const std::string& header_name,
+                                   const std::string& data_name, const std::string& output_name,
+                                   bool tell_no_lines = true);
+
+}  // namespace logger
