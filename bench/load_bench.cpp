@@ -4,9 +4,9 @@
 //                       6000 points) from one file, as the dialog's scan does.
 //   BM_ScanLargeFile    scanning a file of about 200 MB (100 000 line groups)
 //                       for the one line name it holds at its end; the counter
-//                       x_plain_read is its time over that of reading the same
-//                       file line by line with a plain buffered read
-//                       (std::getline on an ifstream).  Target: within 2.
+//                       x_cat is its time over that of `cat FILE > /dev/null`
+//                       run right after it in the same iteration.  Target:
+//                       within 1.5.
 //   BM_PlainGetline,    the plain reads alone, for reference.
 //   BM_PlainBlockRead
 //
@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -153,9 +154,9 @@ void BM_ScanLargeFile(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     const store::ScanResult r = Scan(files, g_large, *s, req);
     auto t1 = std::chrono::steady_clock::now();
-    const int64_t l_records = PlainGetline();
+    const int cat = std::system(("cat '" + g_large + "' > /dev/null").c_str());
     auto t2 = std::chrono::steady_clock::now();
-    if (r.lines_added != 1 || l_records != kLargeGroups) {
+    if (r.lines_added != 1 || cat != 0) {
       state.SkipWithError("the wanted line was not found");
       break;
     }
@@ -164,7 +165,7 @@ void BM_ScanLargeFile(benchmark::State& state) {
     state.SetIterationTime(Seconds(t1 - t0));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(g_large)));
-  if (plain_total > 0) state.counters["x_plain_read"] = scan_total / plain_total;
+  if (plain_total > 0) state.counters["x_cat"] = scan_total / plain_total;
 }
 BENCHMARK(BM_ScanLargeFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -11,13 +11,17 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/errors.h"
 
 namespace platform {
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
-constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kBufferSize = 256 * 1024;
 
 bool IsBlank(int b) { return b == ' ' || b == '\t'; }
 bool IsLineEnd(int b) { return b == '\r' || b == '\n'; }
@@ -206,6 +210,81 @@ class FileChannel : public Channel {
     }
   }
 
+  SkipResult SkipLinesUntil(char first, size_t room) override {
+    bool at_start = true;   // rpos_ stands at the start of a line
+    bool after_cr = false;  // a CR ended the last buffer: an LF now is its pair
+    size_t length = 0;      // of the line being passed over, so far
+    for (;;) {
+      if (rpos_ == rlen_ && !Fill()) return SkipResult::kEnd;
+      const char* const data = rbuf_.data();
+      const char* p = data + rpos_;
+      const char* const end = data + rlen_;
+      if (after_cr) {
+        after_cr = false;
+        if (*p == '\n' && ++p == end) {
+          rpos_ = rlen_;
+          continue;
+        }
+      }
+      while (p < end) {
+        if (at_start) {
+          rpos_ = static_cast<size_t>(p - data);
+          if (*p == first) return SkipResult::kFound;
+          if (text_ && *p == kCtrlZ) return SkipResult::kEnd;
+          at_start = false;
+          length = 0;
+        }
+        const char* e = LineEnd(p, end);
+        length += static_cast<size_t>(e - p);
+        if (length > room) {
+          rpos_ = static_cast<size_t>(e - data);
+          return SkipResult::kTooLong;
+        }
+        if (e == end) {
+          p = end;
+          break;
+        }
+        if (*e == kCtrlZ) {
+          rpos_ = static_cast<size_t>(e - data);
+          return SkipResult::kEnd;
+        }
+        at_start = true;
+        if (*e == '\r') {
+          if (e + 1 == end) {
+            after_cr = true;
+            p = end;
+            break;
+          }
+          p = e + 1 + (e[1] == '\n' ? 1 : 0);
+        } else {
+          p = e + 1;
+        }
+      }
+      rpos_ = rlen_;
+    }
+  }
+
+  int SkipLine(size_t room) override {
+    for (;;) {
+      if (room == 0) return kLineFull;
+      if (rpos_ == rlen_ && !Fill()) return -1;
+      const char* start = rbuf_.data() + rpos_;
+      const size_t avail = std::min(rlen_ - rpos_, room);
+      const char* stop = static_cast<const char*>(std::memchr(start, '\n', avail));
+      size_t n = stop ? static_cast<size_t>(stop - start) : avail;
+      if (const void* cr = std::memchr(start, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - start);
+      if (text_) {
+        if (const void* z = std::memchr(start, kCtrlZ, n)) n = static_cast<size_t>(static_cast<const char*>(z) - start);
+      }
+      rpos_ += n;
+      room -= n;
+      if (n < avail) {
+        const int b = static_cast<unsigned char>(start[n]);
+        return (text_ && b == kCtrlZ) ? -1 : b;
+      }
+    }
+  }
+
   void Unread(uint8_t byte) override {
     if (rpos_ > 0) {
       rbuf_[--rpos_] = static_cast<char>(byte);
@@ -292,6 +371,28 @@ class FileChannel : public Channel {
     rpos_ = 0;
     rlen_ = static_cast<size_t>(n);
     return n > 0;
+  }
+
+  // The first CR, LF or (in text) Ctrl-Z from p on, or end: sixteen bytes
+  // at a time where the processor has the instructions for it.
+  const char* LineEnd(const char* p, const char* end) const {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i z = _mm_set1_epi8(text_ ? static_cast<char>(kCtrlZ) : '\n');
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                       _mm_cmpeq_epi8(v, z));
+      const int mask = _mm_movemask_epi8(hit);
+      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+      p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+      if (*p == '\r' || *p == '\n' || (text_ && *p == static_cast<char>(kCtrlZ))) return p;
+    }
+    return end;
   }
 
   // Random access: bytes read ahead but not taken are given back to the
@@ -779,6 +880,55 @@ bool Files::ReadLine(int channel, std::string& line) {
   }
   s.EndLine(b);
   return whole;
+}
+
+bool Files::ReadLineStartingWith(int channel, char first, std::string& line, bool& taken) {
+  Slot& s = slot(channel);
+  if (s.device || !s.readable()) {
+    const bool whole = ReadLine(channel, line);
+    taken = !line.empty() && line[0] == first;
+    if (!taken) line.clear();
+    return whole;
+  }
+  line.clear();
+  if (s.channel->AtEnd()) ThrowPastEnd(channel);
+  const int next = s.Peek();
+  taken = next == static_cast<unsigned char>(first);
+  if (taken) return ReadLine(channel, line);
+  int b = s.channel->SkipLine(kMaxLineLength);
+  const bool whole = b != kLineFull;
+  while (b == kLineFull) b = s.channel->SkipLine(kMaxLineLength);
+  if (b >= 0) {
+    s.channel->ReadByte();
+    s.EndLine(b);
+  }
+  return whole;
+}
+
+bool Files::SkipToLineStartingWith(int channel, char first, bool& too_long) {
+  too_long = false;
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  if (!s.device) {
+    switch (s.channel->SkipLinesUntil(first, kMaxLineLength)) {
+      case SkipResult::kFound: return true;
+      case SkipResult::kEnd: return false;
+      case SkipResult::kTooLong: too_long = true; return true;
+      case SkipResult::kUnsupported: break;
+    }
+  }
+  if (s.device) return !Eof(channel);  // devices are read line by line by the caller
+  // Line by line: the next line's first byte is looked at first.
+  for (;;) {
+    if (Eof(channel)) return false;
+    if (s.Peek() == static_cast<unsigned char>(first)) return true;
+    std::string line;
+    bool taken = false;
+    if (!ReadLineStartingWith(channel, first, line, taken)) {
+      too_long = true;
+      return true;
+    }
+  }
 }
 
 std::string Files::ReadValue(int channel) {

@@ -47,6 +47,8 @@ constexpr size_t kMaxLineLength = 64 * 1024;
 
 // TakeLine: the room was filled before the line ended.
 constexpr int kLineFull = -2;
+// What Channel::SkipLinesUntil found.
+enum class SkipResult { kFound, kEnd, kTooLong, kUnsupported };
 
 // One open file or device.
 class Channel {
@@ -75,6 +77,20 @@ class Channel {
       out.push_back(static_cast<char>(b));
       --room;
     }
+  }
+  // The same without keeping the bytes: passes over them (the byte that
+  // stopped it is left, as TakeLine leaves it).
+  virtual int SkipLine(size_t room) {
+    std::string scratch;
+    return TakeLine(scratch, room);
+  }
+  // Passes over whole lines (ended by CR LF, LF, CR) until the next one
+  // starts with `first`, which is left untaken (kFound); kEnd at the end of
+  // the data; kTooLong at a line longer than `room`.  Channels that cannot
+  // do it in bulk say kUnsupported and are read line by line instead.
+  virtual SkipResult SkipLinesUntil(char first, size_t room) {
+    (void)first, (void)room;
+    return SkipResult::kUnsupported;
   }
   // Hands buffered bytes to the host now, so that a failure shows at once.
   virtual void Flush() {}
@@ -167,6 +183,17 @@ class Files {
   // line was longer than kMaxLineLength (the first kMaxLineLength bytes are
   // in `line`, the rest of the line is passed over).
   bool ReadLine(int channel, std::string& line);
+  // For scans that look only at some records: the next line is read into
+  // `line` when it starts with `first` (taken = true), else passed over
+  // without being copied (taken = false, line empty).  Errors and the
+  // return value as ReadLine.
+  bool ReadLineStartingWith(int channel, char first, std::string& line, bool& taken);
+  // Passes over lines until the next one starts with `first`: true when
+  // one is next (ReadLine takes it), false at the end of the data.  A line
+  // longer than kMaxLineLength on the way sets too_long and returns true.
+  // Files are passed over a buffer at a time, without copying; a device is
+  // not passed over (true while it has data: the caller looks at the line).
+  bool SkipToLineStartingWith(int channel, char first, bool& too_long);
   // Reads one value: leading blanks skipped; ends at a comma or the line end
   // (the separator is consumed); a value in double quotes may hold commas.
   // 62 when nothing is left.  Files: line ends before the value are skipped

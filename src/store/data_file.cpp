@@ -114,6 +114,15 @@ bool NextRecord(platform::Files& files, int channel, std::string& record) {
   return true;
 }
 
+// The scan's next "L" record: the records between are passed over in bulk,
+// without being copied.
+bool NextScanRecord(platform::Files& files, int channel, std::string& record) {
+  bool too_long = false;
+  if (!files.SkipToLineStartingWith(channel, 'L', too_long)) return false;
+  if (too_long || !files.ReadLine(channel, record)) throw RecordTooLong();
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- names
@@ -419,7 +428,7 @@ ScanResult ScanDataFile(SurveyStore& s, LoaderState& state, platform::Files& fil
   bool have_record = false;  // the record that ended a group, not yet examined
   try {
     for (;;) {
-      if (!have_record && !NextRecord(files, channel, record)) break;
+      if (!have_record && !NextScanRecord(files, channel, record)) break;
       have_record = false;
       if (record.empty() || record[0] != 'L') continue;
       if (!request.all) {

@@ -254,3 +254,77 @@ TEST_F(FilesTest, ReadBytesAndLength) {
 
 }  // namespace
 }  // namespace files_test
+
+namespace files_test {
+namespace {
+
+// The lines a scan for "L" lines finds: passed over in bulk through a file,
+// and line by line through the same bytes in memory (which has no bulk
+// skip); both must find the same lines and end the same way.
+Strings ScanForL(platform::Files& files, bool& too_long) {
+  Strings found;
+  too_long = false;
+  for (int guard = 0; guard < 100000; ++guard) {
+    if (!files.SkipToLineStartingWith(1, 'L', too_long) || too_long) break;
+    found.push_back(files.ReadLine(1));
+  }
+  files.Close(1);
+  return found;
+}
+
+TEST_F(FilesTest, PassingOverLinesFindsWhatReadingLineByLineFinds) {
+  const size_t buffer = 256 * 1024;  // the files' read buffer
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"crlf", "Lone\r\nx\r\nLtwo\r\n"},
+      {"lf and lone cr", "x\nLone\rLtwo\ry\n\nLthree"},
+      {"first line", "Lfirst\r\nmore"},
+      {"ctrl-z mid-line ends", "x\r\nab\x1aLnot\r\n"},
+      {"ctrl-z at a line start ends", "x\r\n\x1aLnot\r\n"},
+      {"no L at all", "a\r\nb\r\nc"},
+      {"empty", ""},
+      {"cr at the buffer's end, lf after it", std::string(buffer - 1, 'x') + "\r\nLafter\r\n"},
+      {"cr lf across the buffer's end", std::string(buffer - 2, 'x') + "\r\nLafter\r\n"},
+      {"lone cr at the buffer's end", std::string(buffer - 1, 'x') + "\rLafter\r\n"},
+      {"L at the buffer's start", std::string(buffer - 2, 'x') + "\r\nLat\r\n"},
+  };
+  // Random lines from a small alphabet, long enough to cross buffers.
+  uint32_t r = 7;
+  for (int n = 0; n < 6; ++n) {
+    std::string text;
+    while (text.size() < 3 * buffer) {
+      r = r * 1103515245u + 12345u;
+      const char* pieces[] = {"L", "x", "\r", "\n", "\r\n", "Lline", "data"};
+      text += pieces[(r >> 16) % 7];
+    }
+    cases.push_back({"random", text});
+  }
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    Write("SCAN.TXT", text);
+    bool file_long = false, memory_long = false;
+    files_.Open(1, "SCAN.TXT", OpenMode::kInput);
+    const Strings from_file = ScanForL(files_, file_long);
+    files_.OpenBytes(1, text);
+    const Strings from_memory = ScanForL(files_, memory_long);
+    EXPECT_EQ(from_file, from_memory);
+    EXPECT_EQ(file_long, memory_long);
+  }
+  // Every way finds exactly the L lines of a plain file.
+  Write("SCAN.TXT", "Lone\r\nx\r\nLtwo\r\n");
+  files_.Open(1, "SCAN.TXT", OpenMode::kInput);
+  bool too_long = false;
+  EXPECT_EQ(ScanForL(files_, too_long), (Strings{"Lone", "Ltwo"}));
+}
+
+TEST_F(FilesTest, PassingOverALineTooLongSaysSo) {
+  const std::string text = "x\r\n" + std::string(70 * 1024, 'y') + "\r\nLlate\r\n";
+  Write("LONG.TXT", text);
+  files_.Open(1, "LONG.TXT", OpenMode::kInput);
+  bool too_long = false;
+  EXPECT_TRUE(files_.SkipToLineStartingWith(1, 'L', too_long));
+  EXPECT_TRUE(too_long);
+  files_.Close(1);
+}
+
+}  // namespace
+}  // namespace files_test

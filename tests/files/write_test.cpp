@@ -106,7 +106,7 @@ TEST_F(FilesTest, FullDiskIsReported) {
   EXPECT_FALSE(files_.IsOpen(1));  // closed all the same
 
   files_.Open(1, "FULL.TXT", OpenMode::kOutput);
-  EXPECT_EQ(CodeOf([&] { files_.Print(1, std::string(200000, 'x')); }), 61);
+  EXPECT_EQ(CodeOf([&] { files_.Print(1, std::string(1000000, 'x')); }), 61);
   EXPECT_EQ(CodeOf([&] { files_.Close(1); }), 0);  // reported once
 
   files_.Open(1, "FULL.TXT", OpenMode::kOutput);

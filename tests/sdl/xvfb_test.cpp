@@ -118,9 +118,16 @@ class XClient {
     load(free_, "XFree");
     load(fetch_name_, "XFetchName");
     load(get_attributes_, "XGetWindowAttributes");
+    load(set_error_handler_, "XSetErrorHandler");
     if (open_ && close_ && intern_ && send_ && flush_ && query_tree_ && get_property_ && free_ && fetch_name_ &&
-        get_attributes_)
+        get_attributes_ && set_error_handler_) {
+      // A window can go away between listing it and asking for its title
+      // (a program that just ended): Xlib's own handler would end the test
+      // program at that BadWindow.  The error is passed over; the call
+      // simply finds nothing.
+      set_error_handler_([](Display*, XErrorEvent*) { return 0; });
       display_ = open_(display.c_str());
+    }
   }
   ~XClient() {
     if (display_) close_(display_);
@@ -203,6 +210,7 @@ class XClient {
   int (*free_)(void*) = nullptr;
   Status (*fetch_name_)(Display*, Window, char**) = nullptr;
   Status (*get_attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
+  XErrorHandler (*set_error_handler_)(XErrorHandler) = nullptr;
 };
 
 // An X server of our own on a free display, for the time of a test.
