@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -287,15 +288,48 @@ int Screen::Point(int x, int y) const {
   return fb_[static_cast<size_t>(y) * width() + x];
 }
 
+void Screen::SolidLine(int x1, int y1, int x2, int y2, uint8_t c) {
+  const int w = width();
+  const int h = height();
+  // Rows and columns are clipped once and filled whole; a slanted line
+  // checks each pixel only when an end lies off the screen.  The pixels are
+  // those the step-by-step trace sets.
+  if (y1 == y2) {
+    if (y1 < 0 || y1 >= h) return;
+    const int a = std::max(std::min(x1, x2), 0), b = std::min(std::max(x1, x2), w - 1);
+    if (a <= b) std::memset(&fb_[static_cast<size_t>(y1) * w + a], c, static_cast<size_t>(b - a + 1));
+    return;
+  }
+  if (x1 == x2) {
+    if (x1 < 0 || x1 >= w) return;
+    const int a = std::max(std::min(y1, y2), 0), b = std::min(std::max(y1, y2), h - 1);
+    for (int y = a; y <= b; ++y) fb_[static_cast<size_t>(y) * w + x1] = c;
+    return;
+  }
+  int bit = 15;
+  const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  if (inside(x1, y1) && inside(x2, y2)) {
+    TraceLine(x1, y1, x2, y2, 0xFFFF, bit, [&](int x, int y) { fb_[static_cast<size_t>(y) * w + x] = c; });
+  } else {
+    TraceLine(x1, y1, x2, y2, 0xFFFF, bit, [&](int x, int y) {
+      if (inside(x, y)) fb_[static_cast<size_t>(y) * w + x] = c;
+    });
+  }
+}
+
 void Screen::Line(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
   if (!graphics()) return;
   const int w = width();
   const int h = height();
   const uint8_t c = mode_ == 2 ? ((colour & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(colour & 15);
-  int bit = 15;
-  TraceLine(x1, y1, x2, y2, style, bit, [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < w && y < h) fb_[static_cast<size_t>(y) * w + x] = c;
-  });
+  if (style == 0xFFFF) {
+    SolidLine(x1, y1, x2, y2, c);
+  } else {
+    int bit = 15;
+    TraceLine(x1, y1, x2, y2, style, bit, [&](int x, int y) {
+      if (x >= 0 && y >= 0 && x < w && y < h) fb_[static_cast<size_t>(y) * w + x] = c;
+    });
+  }
   last_x_ = x2;
   last_y_ = y2;
   ++generation_;
@@ -332,12 +366,19 @@ void Screen::Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16
     // Clockwise from the top-left corner, every pixel once; the style
     // pattern runs on round the box.
     int bit = 15;
-    TraceLine(xa, ya, xb, ya, style, bit, plot);
+    auto side = [&](int ax, int ay, int bx, int by) {
+      if (style == 0xFFFF) {
+        SolidLine(ax, ay, bx, by, c);
+      } else {
+        TraceLine(ax, ay, bx, by, style, bit, plot);
+      }
+    };
+    side(xa, ya, xb, ya);
     if (yb > ya) {
-      TraceLine(xb, ya + 1, xb, yb, style, bit, plot);
+      side(xb, ya + 1, xb, yb);
       if (xb > xa) {
-        TraceLine(xb - 1, yb, xa, yb, style, bit, plot);
-        if (yb - 1 >= ya + 1) TraceLine(xa, yb - 1, xa, ya + 1, style, bit, plot);
+        side(xb - 1, yb, xa, yb);
+        if (yb - 1 >= ya + 1) side(xa, yb - 1, xa, ya + 1);
       }
     }
   }

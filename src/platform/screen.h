@@ -145,6 +145,8 @@ class Screen {
   uint64_t generation() const { return generation_; }
 
  private:
+  // A solid line in the framebuffer's colour value c.
+  void SolidLine(int x1, int y1, int x2, int y2, uint8_t c);
   struct Cursor {
     int row = 1;
     int col = 1;
