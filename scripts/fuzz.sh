@@ -14,7 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 other_seconds=${FUZZ_OTHER_SECONDS:-15}
-out=${FUZZ_DIR:-build-fuzz}
+# Absolute paths: a target may work in a folder of its own (the conversion
+# target does), and libFuzzer opens the corpus folders after it has moved.
+out=$(realpath -m "${FUZZ_DIR:-build-fuzz}")
+seeds=$PWD/fuzz/corpus
 cxx=${FUZZ_CXX:-clang++}
 targets=(load_fuzz conversion_fuzz config_fuzz keyscript_fuzz)
 
@@ -41,22 +44,22 @@ for target in "${targets[@]}"; do
   extra=()
   if [[ $name == load ]]; then
     time=$seconds
-    extra=(-max_len=4096 -dict=fuzz/r17.dict)
+    extra=(-max_len=4096 -dict="$PWD/fuzz/r17.dict")
   elif [[ $name == conversion ]]; then
     extra=(-max_len=4096)
   fi
   log=$out/$name.log
   echo "== $target: $time s on one core, without sanitizers"
   "$out/fast/fuzz/$target" -max_total_time="$time" "${extra[@]}" -artifact_prefix="$out/$name-" \
-    -print_final_stats=1 "$corpus" "fuzz/corpus/$name" >"$log" 2>&1 || {
+    -print_final_stats=1 "$corpus" "$seeds/$name" >"$log" 2>&1 || {
     tail -40 "$log" >&2
     echo "fuzz.sh: $target found a failure (input in $out/$name-*)" >&2
     exit 1
   }
   rates[$name]=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  echo "== $target: replaying $(ls "$corpus" "fuzz/corpus/$name" | wc -l) inputs with the sanitizers"
+  echo "== $target: replaying $(ls "$corpus" "$seeds/$name" | wc -l) inputs with the sanitizers"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-    "$out/sanitized/fuzz/$target" -runs=0 "${extra[@]}" "$corpus" "fuzz/corpus/$name" \
+    "$out/sanitized/fuzz/$target" -runs=0 "${extra[@]}" "$corpus" "$seeds/$name" \
     >"$out/$name-replay.log" 2>&1 || {
     tail -40 "$out/$name-replay.log" >&2
     echo "fuzz.sh: $target fails under the sanitizers" >&2

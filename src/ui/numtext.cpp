@@ -131,7 +131,51 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+// The magnitude text of a float whose exact value has at most seven
+// significant digits and at most seven decimals (whole numbers below 1E7,
+// halves, quarters...): those digits as they stand, so the rounding to
+// seven digits changes nothing.  Written at the end of buf; false when the
+// value is not such a number (the general way then forms it).
+static bool ShortMagnitudeText(float magnitude, char*& begin, char* const end) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  const double m = magnitude;  // exact
+  if (!(m < 1e7)) return false;
+  for (int k = 0; k <= 7; ++k) {
+    const double t = m * kPow10[k];  // exact: a float times 10^k (k <= 7) fits a double
+    if (t >= 1e7) return false;      // more than seven significant digits
+    if (t != std::floor(t)) continue;
+    uint32_t digits = static_cast<uint32_t>(t);
+    char* p = end;
+    for (int i = 0; i < k; ++i) {
+      *--p = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    if (k > 0) *--p = '.';
+    while (digits != 0) {  // no "0" before the point (".5")
+      *--p = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    begin = p;
+    return true;
+  }
+  return false;
+}
+
 std::string NumText(float value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (value == 0.0f) return " 0";
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* begin = end;
+  if (ShortMagnitudeText(std::fabs(value), begin, end)) {
+    *--begin = value < 0.0f ? '-' : ' ';
+    return std::string(begin, end);
+  }
+  if (value < 0.0f) return "-" + MagnitudeText(-value);
+  return " " + MagnitudeText(value);
+}
+
+std::string NumTextExact(float value) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   if (value == 0.0f) return " 0";
   if (value < 0.0f) return "-" + MagnitudeText(-value);

@@ -16,6 +16,10 @@ namespace ui {
 
 // Number text without the trailing blank (as used inside texts).
 std::string NumText(float value);
+// The same formed always through the seven-digit rounding; NumText takes a
+// shorter way for values that have no more digits than that, and must give
+// the same text (tests compare the two).
+std::string NumTextExact(float value);
 std::string NumText(int32_t value);
 // Number text with the trailing blank (as printed to a screen, file or port).
 std::string NumPrint(float value);

@@ -287,3 +287,34 @@ TEST(FormatPatternFastWay, SameTextAsTheExactFormation) {
   }
   EXPECT_EQ(mismatches, 0);
 }
+
+// NumText's short way for values with few digits against the general
+// seven-digit formation: the same text for whole numbers, halves, quarters,
+// negatives, the limits of the fixed form and values that need all digits.
+TEST(NumTextShortWay, SameTextAsTheSevenDigitFormation) {
+  std::vector<float> values;
+  for (int n = -100000; n <= 100000; ++n) {
+    values.push_back(static_cast<float>(n));
+    values.push_back(static_cast<float>(n) / 2.0f);
+    values.push_back(static_cast<float>(n) / 8.0f);
+    values.push_back(static_cast<float>(n) / 1024.0f);
+    values.push_back(static_cast<float>(n) * 97.0f);
+  }
+  uint32_t bits = 99;
+  for (int i = 0; i < 200000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    const float mantissa = static_cast<float>(bits % 10000000u) / 1e6f;
+    float v = mantissa * std::pow(10.0f, static_cast<float>(static_cast<int>((bits >> 24) % 30) - 15));
+    values.push_back((bits & 1u) ? -v : v);
+  }
+  for (float v : {9999999.0f, 10000000.0f, 16777216.0f, 0.0000001f, 0.00000005f, 1e-7f, 0.5f, 1.5f,
+                  3.4e38f, 1e-45f, -0.0f})
+    values.push_back(v);
+  int mismatches = 0;
+  for (float v : values) {
+    const std::string fast = ui::NumText(v), exact = ui::NumTextExact(v);
+    if (fast != exact && ++mismatches <= 10)
+      ADD_FAILURE() << std::setprecision(10) << v << ": \"" << fast << "\" against \"" << exact << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
