@@ -1,4 +1,5 @@
 #include "frontend/run.h"
+#include "frontend/frontend_module.h"
 #include "frontend/frontends.h"
 
 #include <fcntl.h>
@@ -106,8 +107,9 @@ int Run::Execute(std::vector<platform::Key> script) {
   } else {
     std::string error;
     FrontendSetup setup{options_, info_.name, std::move(script)};
-    frontend_ = kind_ == FrontendKind::kWindow ? MakeWindowFrontend(std::move(setup), error)
-                                               : MakeTerminalFrontend(std::move(setup), error);
+    // The window and the terminal are modules, loaded only now that one is
+    // chosen: a headless run never loads their libraries.
+    frontend_ = LoadFrontend(kind_, std::move(setup), error);
     if (!frontend_) {
       std::cerr << Prefix() << error << '\n';
       return 2;
