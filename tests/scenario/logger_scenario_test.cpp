@@ -55,10 +55,13 @@ class Simulator {
     // Ready once the link is there and its path printed.
     for (int i = 0; i < 500 && !(fs::exists(link_) && !ReadFile(out_path_).empty()); ++i) usleep(10000);
   }
-  ~Simulator() {
+  ~Simulator() { Stop(); }
+  // Ends the simulator as a user does (SIGTERM) and waits for it.
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   const std::string& link() const { return link_; }
@@ -229,6 +232,36 @@ TEST_F(LoggerScenario, CommunicationTestPolycorderToComputerEndsOnZ) {
   EXPECT_NE(r.rows[8].find("Communication   (P)olycorder to computer or (C)omputer to Polycorder"),
             std::string::npos);
   EXPECT_EQ(r.rows[15].find("---->"), std::string::npos);
+}
+
+// A pen plotter on COM1 with software handshaking: the demo survey plotted
+// from the plot screen (F8, P) reaches the simulated plotter, which answers
+// every buffer query, and what it plots is what a file gets.
+TEST_F(LoggerScenario, SerialPlotterWithSoftwareHandshakingPlotsWhatAFileGets) {
+  fs::copy_file(fs::path(KORVEL_SOURCE_DIR) / "demo" / "SITE1.R17", work_ / "SITE1.R17");
+  const std::string plot_screen = "<Enter>SITE1<Enter><Enter><Enter><Enter><Esc><Esc><Down><Enter><Enter>";
+  // F8 P; handshaking S; GO TO PLOT; then the destination.
+  const std::string plotter = "<F8>P<Right><Down><Enter>s<Left><Up><Enter>";
+  const auto to_file = RunScenario(plot_screen + plotter + "OUT.PLT<Enter>", options_);
+  ASSERT_EQ(to_file.exit_status, 0) << to_file.stderr_text;
+  const std::string file = ReadFile(work_ / "OUT.PLT");
+  ASSERT_GT(file.size(), 1000u);
+  EXPECT_EQ(file.find("\x1b.B;"), std::string::npos);  // no query where nobody answers
+
+  Simulator sim(dir_, {"--mode", "plotter"});
+  testcommon::ScopedEnv com1("KORVEL_COM1", sim.link());
+  const auto to_port = RunScenario(plot_screen + plotter + "<Enter>", options_);
+  ASSERT_EQ(to_port.exit_status, 0) << to_port.stderr_text;
+  sim.Stop();
+  // The same commands: a file gets an empty line where a plotter gets the
+  // buffer query (which the simulated plotter leaves out of its copy).
+  auto commands = [](std::string text) {
+    for (size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;) text.erase(at, 2);
+    return text;
+  };
+  const std::string plotted = ReadFile(dir_ / "mem" / "PLOTTED.HPG");
+  EXPECT_EQ(commands(plotted), commands(file));
+  EXPECT_EQ(plotted.substr(plotted.size() - 14), "PA 0,0; SP0;\r\n");
 }
 
 }  // namespace
