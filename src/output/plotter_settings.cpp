@@ -167,12 +167,13 @@ std::string PlotterSettingsText(const PlotterSettings& ps, int panel_count) {
 
 void SavePlotterSettings(platform::Files& files, const PlotterSettings& ps, int panel_count) {
   files.Close(kFile);
-  files.Open(kFile, kPlotterSettingsFile, platform::OpenMode::kOutput);
+  // Replaced only once complete: a failure keeps the settings file as it was.
+  files.Open(kFile, kPlotterSettingsFile, platform::OpenMode::kReplace);
   try {
     files.Print(kFile, PlotterSettingsText(ps, panel_count));
     files.Close(kFile);
   } catch (...) {
-    files.Close(kFile);
+    files.Abandon(kFile);
     throw;
   }
 }

@@ -167,9 +167,15 @@ PrinterMenuSettings EnterPrinterSettings(platform::Files& files, const store::Su
 
 void SavePrinterSettings(platform::Files& files, const PrinterMenuSettings& set, int panel_count) {
   files.Close(kPrinterIniChannel);
-  files.Open(kPrinterIniChannel, kPrinterIniName, platform::OpenMode::kOutput);
-  WritePrinterIni(files, kPrinterIniChannel, set, panel_count);
-  files.Close(kPrinterIniChannel);
+  // Replaced only once complete: a failure keeps the settings file as it was.
+  files.Open(kPrinterIniChannel, kPrinterIniName, platform::OpenMode::kReplace);
+  try {
+    WritePrinterIni(files, kPrinterIniChannel, set, panel_count);
+    files.Close(kPrinterIniChannel);
+  } catch (...) {
+    files.Abandon(kPrinterIniChannel);
+    throw;
+  }
 }
 
 PrinterPlotSettings ToPlotSettings(const PrinterMenuSettings& set) {
