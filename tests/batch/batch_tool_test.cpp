@@ -1,0 +1,284 @@
+// korvel-batch as a user runs it: the files it writes against the golden
+// files of the interactive features, CSV read back by Python's csv module,
+// and many inputs in one call with some of them failing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "common/golden.h"
+#include "common/logger_files.h"
+#include "common/survey_builder.h"
+#include "common/temp_dir.h"
+
+namespace {
+
+using namespace testcommon;
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  std::string err, out;
+};
+
+// Runs korvel-batch with the arguments (each quoted for the shell) in the
+// current directory; stdout and stderr go to files, so neither is a terminal.
+Ran Batch(const std::vector<std::string>& args) {
+  std::string cmd = std::string("'") + KORVEL_BINARY_DIR + "/apps/korvel-batch'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  cmd += " >batch.out 2>batch.err </dev/null";
+  Ran r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadBytes("batch.out");
+  r.err = ReadBytes("batch.err");
+  fs::remove("batch.out");
+  fs::remove("batch.err");
+  return r;
+}
+
+std::string Demo(const std::string& name) { return std::string(KORVEL_SOURCE_DIR) + "/demo/" + name; }
+
+class BatchTool : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(temp_.Enter("korvel_batch_")); }
+  void TearDown() override { temp_.Leave(); }
+  TempDir temp_;
+};
+
+// The answers of the interactive golden files (tests/output/golden: lines
+// L000N and L150N of SITE1) given as options; each file the tool writes
+// must equal its golden file byte for byte.
+TEST_F(BatchTool, ContourFilesEqualTheInteractiveGoldenFiles) {
+  struct Format {
+    const char* option;
+    const char* component;
+    const char* stem;
+    const char* ext;
+  };
+  const Format formats[] = {{"generic", "Q", "generic", "txt"},
+                            {"surfer", "I", "surfer", "dat"},
+                            {"geosoft", "B", "geosoft", "xyz"}};
+  const std::vector<std::vector<std::string>> geometry_options = {
+      {},
+      {"--interval", "25", "--first", "0"},
+      {"--coordinate", "L000N=0", "--coordinate", "L150N=150"},
+      {"--interval", "-25", "--first", "175"},
+      {"--coordinate", "L000N=1000", "--coordinate", "L150N=1150"},
+      {"--points", "L000N=500,0,500,200", "--points", "L150N=0,150,200,300", "--line-number",
+       "L150N=150"},
+  };
+  for (const Format& f : formats) {
+    for (int g = 1; g <= 5; ++g) {
+      const std::string golden = std::string(f.stem) + "_geometry" + std::to_string(g) + "." + f.ext;
+      SCOPED_TRACE(golden);
+      std::vector<std::string> args = {"contour", "-f", f.option, "-c", f.component,
+                                       "-g", std::to_string(g), "-l", "L000N", "-l", "L150N",
+                                       "-o", "OUT"};
+      args.insert(args.end(), geometry_options[g].begin(), geometry_options[g].end());
+      args.push_back(Demo("SITE1.R17"));
+      const Ran r = Batch(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");  // quiet when stderr is no terminal
+      EXPECT_EQ(ReadBytes("OUT"), ReadBytes(GoldenPath("tests/output/golden", golden)));
+    }
+  }
+}
+
+// Many inputs: each failure named with the programs' text, the others
+// written, status 1; an older output of a failed input stays as it was.
+TEST_F(BatchTool, ManyFilesWithFailuresNamedAndTheRestDone) {
+  ASSERT_TRUE(WriteBytes("NOTDATA.R17", "hello\r\nworld\r\n"));
+  fs::create_directory("out");
+  ASSERT_TRUE(WriteBytes("out/NOTDATA.XYZ", "older"));
+  fs::create_directory("folder.R17");
+  const Ran r = Batch({"contour", "-d", "out", "-g", "1", Demo("SITE1.R17"), "MISSING.R17",
+                       "NOTDATA.R17", "folder.R17", Demo("SITE2.R17")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "korvel-batch: MISSING.R17: File not found\n"
+            "korvel-batch: File NOTDATA.R17 is not in RX170 data file format\n"
+            "korvel-batch: folder.R17: Path/File access error\n");
+  EXPECT_TRUE(fs::exists("out/SITE1.XYZ"));
+  EXPECT_TRUE(fs::exists("out/SITE2.XYZ"));
+  EXPECT_EQ(ReadBytes("out/NOTDATA.XYZ"), "older");
+  EXPECT_FALSE(fs::exists("out/MISSING.XYZ"));
+  // Only the files of the inputs are there: no temporary file left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 3);
+}
+
+// What leaves a file without data writes nothing: an older file of that
+// name is kept, and the message says why.
+TEST_F(BatchTool, NothingWrittenKeepsTheOlderFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"contour", "-m", "H", "-g", "1"}, "Profiles with Mode H and Orientation 1 are not present in file "},
+      {{"contour", "-g", "2"}, "There is not data written into file"},  // no coordinates given
+      {{"csv", "-g", "5", "--points", "L000N=1,1,1,1"}, "There is not data written into file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    ASSERT_TRUE(WriteBytes("KEEP", "older"));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "KEEP", Demo("SITE1.R17")});
+    const Ran r = Batch(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes("KEEP"), "older");
+  }
+}
+
+TEST_F(BatchTool, WrongCommandLinesAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},                                                  // no subcommand
+      {"contour", "-g", "6", "X.R17"},                     // no such geometry
+      {"contour", "-o", "ONE", "A.R17", "B.R17"},          // one output for two inputs
+      {"contour", "-g", "2", "--coordinate", "L000N", "A.R17"},     // no value
+      {"csv", "-g", "5", "--points", "L000N=1,2,3", "A.R17"},       // three numbers
+      {"convert", "--variant", "other", "HX"},
+  };
+  for (const auto& args : cases) {
+    const Ran r = Batch(args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.status, 1);  // 1 is kept for inputs that failed
+    EXPECT_NE(r.err, "");
+  }
+}
+
+TEST_F(BatchTool, HelpNamesEverySubcommand) {
+  const Ran r = Batch({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* sub : {"convert", "list", "contour", "csv"}) {
+    EXPECT_NE(r.out.find(sub), std::string::npos) << sub;
+  }
+}
+
+// A logger pair of the conversion's golden files, converted by both
+// variants, gives their golden files; many pairs in one call, named by
+// either of their files, with a missing one named.
+TEST_F(BatchTool, ConvertsLoggerPairsInBothVariants) {
+  ASSERT_TRUE(WriteBytes("HSCALE", HeaderFile("SCALE", {LineRec("LINE1")})));
+  ASSERT_TRUE(WriteBytes(
+      "DSCALE", DataFile("SCALE", {"0.5,0.1,4", "0.5,0.1,5", "0.5,0.1,6", "0.5,0.1,0", "2.5,0.1,4",
+                                   "-3,-1,4", "4.5,0,3", "4.5,0,0", "6,0,0", "0.25,0.5,152",
+                                   "0.1,0.2,192", "0.1,0.2,-24", "5,0,0", "1,1,0"})));
+  for (const char* variant : {"korvel", "pikolan"}) {
+    SCOPED_TRACE(variant);
+    const Ran r = Batch({"convert", "--variant", variant, "HSCALE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes("SCALE.R17"),
+              ReadBytes(GoldenPath("tests/logger/golden", std::string("scaling_") + variant + ".R17")));
+  }
+  ASSERT_TRUE(WriteBytes("htwo", HeaderFile("TWO", {LineRec("A1"), LineRec("B2")})));
+  ASSERT_TRUE(WriteBytes("dtwo", DataFile("TWO", {"1,0.5,0", "1.1,0.5,0", "1.2,0.5,0"})));
+  ASSERT_TRUE(WriteBytes("HODD", "not a logger file\r\n"));
+  ASSERT_TRUE(WriteBytes("DODD", "not a logger file\r\n"));
+  fs::create_directory("out");
+  const Ran r = Batch({"convert", "-d", "out", "DSCALE", "HNOPE", "README", "HODD", "dtwo"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "korvel-batch: HNOPE: File not found\n"
+            "korvel-batch: README: not a logger file (its name starts with H or D)\n"
+            "korvel-batch: HODD, DODD: These are not RX170 header and data files\n");
+  for (const char* out : {"out/SCALE.R17", "out/TWO.R17"}) {
+    SCOPED_TRACE(out);
+    // What the batch conversion writes is a data file the tool loads again.
+    EXPECT_EQ(Batch({"list", out}).status, 0);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 2);
+}
+
+TEST_F(BatchTool, ListsEveryLineOrOne) {
+  const Ran all = Batch({"list", Demo("SITE1.R17")});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const Ran one = Batch({"list", "-l", "L150N", Demo("SITE1.R17")});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(all.out.find(one.out), std::string::npos);
+  EXPECT_LT(one.out.size(), all.out.size());
+  const Ran none = Batch({"list", "-l", "NOLINE", Demo("SITE1.R17")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("Profile line NOLINE does not exist in file"), std::string::npos);
+}
+
+// ---- CSV
+
+bool HavePython() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
+
+// The rows Python's csv module reads from the file, one string each with
+// the fields separated by "|".
+std::string PythonRows(const std::string& file) {
+  const std::string script =
+      "import csv,sys\n"
+      "with open(sys.argv[1], newline='') as f:\n"
+      "    for row in csv.reader(f):\n"
+      "        print('|'.join(row))\n";
+  WriteBytes("read.py", script);
+  const std::string cmd = "python3 read.py '" + file + "' >rows.txt";
+  if (std::system(cmd.c_str()) != 0) return "python3 failed";
+  return ReadBytes("rows.txt");
+}
+
+// A hand-made survey with a comment that needs quoting, a marker, a segment
+// start and a skipped reading; geometry 3 (lines along Y, X from the
+// interval) puts the station in Y.
+TEST_F(BatchTool, CsvReadsBackWithPythonsCsvModule) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed: the CSV read-back needs it";
+  auto s = std::make_unique<store::SurveyStore>();
+  AppendLine(*s, "100N", 'B', 'V', '1',
+             {{0, 1.5f, 0.25f, 0}, {0, 0, 0, -1}, {10, 8000, 8000, 1}, {20, 2, -0.5f, 2}});
+  s->Comment[1] = "FENCE, \"OLD\"";
+  AppendLine(*s, "H LINE", 'Q', 'H', '1', {{5, 3, 0, 0}});
+  AppendLine(*s, "200N", 'I', 'V', '1', {{0, 0, 0.75f, 3}});
+  batch::GeometryOptions o;
+  o.settings.geometry = output::kAlongYInterval;
+  o.settings.interval = 50;
+  o.first = 1000;
+  int rows = 0;
+  ASSERT_TRUE(WriteBytes("T.CSV", batch::CsvText(*s, o, rows)));
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(PythonRows("T.CSV"),
+            "line name|station|X|Y|conductivity|inphase|mode|orientation|marker|segment start|comment\n"
+            "100N|0|1000|0|1.5|0.25|V|1|0|0|FENCE, \"OLD\"\n"
+            "100N|10|1000|10|||V|1|1|0|\n"
+            "100N|20|1000|20|2|-0.5|V|1|0|1|\n"
+            "200N|0|1050|0||0.75|V|1|1|1|\n");
+}
+
+// The CSV of the demo survey through the tool: one row per reading of the
+// lines written, at the contour file's coordinates.
+TEST_F(BatchTool, CsvRowsMatchTheContourFile) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed: the CSV read-back needs it";
+  const std::vector<std::string> geometry = {"-g", "5", "--points", "L150N=0,150,200,300"};
+  std::vector<std::string> csv = {"csv", "-o", "S.CSV"}, contour = {"contour", "-f", "generic", "-c", "Q", "-o", "S.TXT"};
+  for (auto* args : {&csv, &contour}) {
+    args->insert(args->end(), geometry.begin(), geometry.end());
+    args->push_back(Demo("SITE1.R17"));
+    ASSERT_EQ(Batch(*args).status, 0);
+  }
+  // X, Y and conductivity of each CSV row with a conductivity, as the
+  // contour file prints them.
+  WriteBytes("xyz.py",
+             "import csv\n"
+             "for r in csv.DictReader(open('S.CSV', newline='')):\n"
+             "    if r['conductivity']:\n"
+             "        print('%11.3f%11.3f%11.3f' % (float(r['X']), float(r['Y']), float(r['conductivity'])), end='\\r\\n')\n");
+  ASSERT_EQ(std::system("python3 xyz.py >xyz.txt"), 0);
+  EXPECT_EQ(ReadBytes("xyz.txt"), ReadBytes("S.TXT"));
+}
+
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"x\"", "\"say \"\"x\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""}, {"cr\r", "\"cr\r\""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(batch::CsvField(in), out) << in;
+}
+
+}  // namespace
