@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/plots.h"
 #include "platform/errors.h"
 
 namespace {
@@ -164,9 +165,44 @@ int main(int argc, char** argv) {
   AddSelection(csv, csv_c);
   AddGeometry(csv, csv_g);
 
+  Common plot_c;
+  CLI::App* screen = app.add_subcommand(
+      "plot", "Draw the screen plot (VGA, 640 x 480) of data files as NAME.PNG");
+  AddCommon(screen, plot_c, true);
+  AddSelection(screen, plot_c);
+
+  Common hpgl_c;
+  bool hpgl_plt = false, hpgl_png = false;
+  int smoothing = -1, width = 1025, height = 753;
+  CLI::App* hpgl = app.add_subcommand(
+      "hpgl", "The pen plotter's plot (settings of PLOT11.INI in the current folder): NAME.PLT "
+              "(HPGL) and/or NAME_HPGL.PNG (what the plotter draws)");
+  AddCommon(hpgl, hpgl_c, false);
+  AddSelection(hpgl, hpgl_c);
+  hpgl->add_option("-d,--output-dir", hpgl_c.output_dir,
+                   "Folder of the files written (default: each input's folder)");
+  hpgl->add_flag("--plt", hpgl_plt, "Write the HPGL stream NAME.PLT");
+  hpgl->add_flag("--png", hpgl_png, "Write the picture NAME_HPGL.PNG (the default without --plt)");
+  hpgl->add_option("--smoothing", smoothing, "Points per station interval, 0-9 (default: the settings file's)")
+      ->check(CLI::Range(0, 9));
+  hpgl->add_option("--width", width, "Width of the picture in pixels")->check(CLI::Range(16, 20000))->default_str("1025");
+  hpgl->add_option("--height", height, "Height of the picture in pixels")->check(CLI::Range(16, 20000))->default_str("753");
+
+  Common printer_c;
+  bool printer_prn = false, printer_png = false;
+  CLI::App* printer = app.add_subcommand(
+      "printer", "The dot-matrix printer's plot (settings of PRNT11.INI in the current folder): "
+                 "NAME.PRN (the printer's bytes) and/or NAME_PRN.PNG (the printed page)");
+  AddCommon(printer, printer_c, false);
+  AddSelection(printer, printer_c);
+  printer->add_option("-d,--output-dir", printer_c.output_dir,
+                      "Folder of the files written (default: each input's folder)");
+  printer->add_flag("--prn", printer_prn, "Write the printer's bytes NAME.PRN");
+  printer->add_flag("--png", printer_png, "Write the page NAME_PRN.PNG (the default without --prn)");
+
   CLI11_PARSE(app, argc, argv);
 
-  for (Common* c : {&contour_c, &csv_c}) {
+  for (Common* c : {&contour_c, &csv_c, &plot_c}) {
     if (!c->output.empty() && c->inputs.size() != 1) {
       std::cerr << "korvel-batch: --output names one file; use --output-dir for many inputs\n";
       return 2;
@@ -213,6 +249,53 @@ int main(int argc, char** argv) {
         }
         batch::WriteWholeFile(files, out, text);
         return out + ": " + std::to_string(count) + (is_csv ? " rows" : " data points");
+      });
+    }
+    if (screen->parsed()) {
+      return ForEachInput(plot_c.inputs, [&](const std::string& in) {
+        batch::LoadDataFile(files, in, {plot_c.mode, plot_c.orient, ""}, *store);
+        const std::string out = Destination(plot_c, in, ".PNG");
+        batch::WritePngFile(out, batch::ScreenPlotImage(*store));
+        return out + ": written";
+      });
+    }
+    if (hpgl->parsed()) {
+      if (!hpgl_plt) hpgl_png = true;
+      return ForEachInput(hpgl_c.inputs, [&](const std::string& in) {
+        batch::LoadDataFile(files, in, {hpgl_c.mode, hpgl_c.orient, ""}, *store);
+        batch::PreparePlot(*store);
+        const std::string stream = batch::HpglStream(files, *store, smoothing);
+        std::string done;
+        if (hpgl_plt) {
+          const std::string out = batch::OutputName(in, hpgl_c.output_dir, ".PLT");
+          batch::WriteWholeFile(files, out, stream);
+          done = out;
+        }
+        if (hpgl_png) {
+          const std::string out = batch::OutputName(in, hpgl_c.output_dir, "_HPGL.PNG");
+          batch::WritePngFile(out, batch::HpglImage(stream, width, height));
+          done += (done.empty() ? "" : ", ") + out;
+        }
+        return done + ": written";
+      });
+    }
+    if (printer->parsed()) {
+      if (!printer_prn) printer_png = true;
+      return ForEachInput(printer_c.inputs, [&](const std::string& in) {
+        batch::LoadDataFile(files, in, {printer_c.mode, printer_c.orient, ""}, *store);
+        batch::PreparePlot(*store);
+        std::string done;
+        if (printer_prn) {
+          const std::string out = batch::OutputName(in, printer_c.output_dir, ".PRN");
+          batch::WriteWholeFile(files, out, batch::PrinterStream(files, *store));
+          done = out;
+        }
+        if (printer_png) {
+          const std::string out = batch::OutputName(in, printer_c.output_dir, "_PRN.PNG");
+          batch::WritePngFile(out, batch::PrinterImage(files, *store));
+          done += (done.empty() ? "" : ", ") + out;
+        }
+        return done + ": written";
       });
     }
   } catch (const batch::Failure& e) {

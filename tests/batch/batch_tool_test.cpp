@@ -14,6 +14,10 @@
 #include "common/logger_files.h"
 #include "common/survey_builder.h"
 #include "common/temp_dir.h"
+#include "batch/plots.h"
+#include "output/plotter_settings.h"
+#include "output/printer_settings.h"
+#include "platform/png.h"
 
 namespace {
 
@@ -280,5 +284,84 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(batch::CsvField(in), out) << in;
 }
+
+
+// ---- the plots
+
+namespace plots {
+
+std::unique_ptr<store::SurveyStore> Site1() {
+  auto s = std::make_unique<store::SurveyStore>();
+  platform::Files files;
+  batch::LoadDataFile(files, Demo("SITE1.R17"), {}, *s);
+  batch::PreparePlot(*s);
+  return s;
+}
+
+platform::PixelImage Png(const std::string& name) {
+  platform::PixelImage image;
+  EXPECT_TRUE(platform::ReadPng(name, image)) << name;
+  return image;
+}
+
+// The HPGL files equal the plotter's golden files: without a settings file
+// (a first visit of the Plotter Menu) and with a PLOT11.INI of its own; the
+// picture is what the golden stream draws.
+TEST_F(BatchTool, HpglPlotsEqualThePlottersGoldenFiles) {
+  const Ran first = Batch({"hpgl", "--plt", "--png", Demo("SITE1.R17"), "-d", "."});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ReadBytes("SITE1.PLT"), ReadBytes(GoldenPath("tests/output/golden", "demo_smooth0.plt")));
+  EXPECT_EQ(Png("SITE1_HPGL.PNG"),
+            batch::HpglImage(ReadBytes(GoldenPath("tests/output/golden", "demo_smooth0.plt")), 1025, 753));
+
+  auto s = Site1();
+  output::PlotterSettings ps = output::DefaultPlotterSettings(s->PanelCount);
+  ps.AxisLevel = s->PlotCondFrom;
+  ps.Smoothing = 4;
+  ps.Comments = "P";
+  ps.Markers = 1;
+  ps.Title = "SITE 1, VERTICAL DIPOLES";
+  ps.LengthUnit = "m";
+  platform::Files files;
+  output::SavePlotterSettings(files, ps, s->PanelCount);
+  const Ran second = Batch({"hpgl", "--plt", Demo("SITE1.R17"), "-d", "."});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(ReadBytes("SITE1.PLT"), ReadBytes(GoldenPath("tests/output/golden", "demo_smooth4.plt")));
+}
+
+// The printer's bytes and page with a PRNT11.INI holding the settings of
+// the printer's golden files.
+TEST_F(BatchTool, PrinterPlotsEqualThePrintersGoldenFiles) {
+  auto s = Site1();
+  output::PrinterMenuSettings m;
+  m.printer = "E";
+  output::SplitPanelHeight(m, s->PanelCount);
+  m.left_margin = 0.5f;
+  m.top_margin = (10.0f - m.height_in) / 2.0f;
+  m.axis_level = s->PlotCondFrom;
+  m.title = "SITE1  conductivity and inphase";
+  m.line_names = "Y";
+  m.comment_marks = "Y";
+  m.panel_box = "Y";
+  platform::Files files;
+  output::SavePrinterSettings(files, m, s->PanelCount);
+  const Ran r = Batch({"printer", "--prn", "--png", Demo("SITE1.R17"), "-d", "."});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes("SITE1.PRN"), ReadBytes(GoldenPath("tests/output/golden", "printer_site1_epson.prn")));
+  EXPECT_EQ(Png("SITE1_PRN.PNG"), Png(GoldenPath("tests/output/golden", "printer_site1_epson.png")));
+}
+
+// The screen plot of the demo survey against its reference picture; a
+// second survey in the same call gets its own picture.
+TEST_F(BatchTool, ScreenPlotMatchesItsReferencePicture) {
+  fs::create_directory("out");
+  const Ran r = Batch({"plot", "-d", "out", Demo("SITE1.R17"), Demo("SITE2.R17"), "NONE.R17"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvel-batch: NONE.R17: File not found\n");
+  ExpectGoldenImage(GoldenPath("tests/batch/golden", "site1_screen_plot.png"), Png("out/SITE1.PNG"));
+  EXPECT_NE(Png("out/SITE2.PNG"), Png("out/SITE1.PNG"));
+}
+
+}  // namespace plots
 
 }  // namespace
