@@ -139,6 +139,24 @@ TEST_F(BatchTool, NothingWrittenKeepsTheOlderFile) {
   }
 }
 
+// On a terminal (script(1) gives the tool one) each input is shown as it
+// is done, with the count of failures at the end.
+TEST_F(BatchTool, ProgressOnlyOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "script (util-linux) is not installed: no terminal to run the tool on";
+  }
+  const std::string cmd = std::string("script -qec \"'") + KORVEL_BINARY_DIR +
+                          "/apps/korvel-batch' contour -g 1 -d . '" + Demo("SITE1.R17") +
+                          "' NOPE.R17\" /dev/null >tty.txt 2>&1 </dev/null";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);  // the tool's status, through script -e
+  const std::string tty = ReadBytes("tty.txt");
+  for (const char* text : {"[1/2] ", "./SITE1.XYZ: 321 data points", "[2/2] NOPE.R17",
+                           "korvel-batch: NOPE.R17: File not found", "1 of 2 failed"}) {
+    EXPECT_NE(tty.find(text), std::string::npos) << text << " in " << tty;
+  }
+}
+
 TEST_F(BatchTool, WrongCommandLinesAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
       {},                                                  // no subcommand
@@ -197,6 +215,29 @@ TEST_F(BatchTool, ConvertsLoggerPairsInBothVariants) {
     EXPECT_EQ(Batch({"list", out}).status, 0);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 2);
+}
+
+// The listing's text is that of the Display Data menu's file (the case of
+// tests/output/listing_test.cpp for an inphase line).
+TEST(ListingText, EqualsTheListingFile) {
+  auto s = std::make_unique<store::SurveyStore>();
+  const int i = AppendLine(*s, "T100E", 'I', 'H', '2',
+                           {{250, 8000, -1.25f, 0}, {245, 12, 8000, 0}, {240, 0, 0, -1}, {235, 0, 3.5f, 1}},
+                           {.as_loaded = false});
+  s->Line[i].LineDirection = 0;
+  s->Line[i].LineDate = {0, 1, 12, 1995};
+  s->Line[i].LineTime = {0, 14, 35};
+  EXPECT_EQ(batch::ListingText(*s),
+            "LINE: T100E       Direction: N\r\n"
+            "Date:  1-12-95    Time: 14:35\r\n"
+            "Component: Inphase   Dipole mode: Horizontal   Instrument Orientation: 2\r\n"
+            "Start station: 250     Final station: 235 \r\n"
+            "   Station   Inphase [ppt]\r\n"
+            "    250.000     -1.250\r\n"
+            "     skipped reading\r\n"
+            "  --->  Comment : note 1\r\n"
+            "    235.000      3.500  Marker\r\n");
+  EXPECT_EQ(batch::ListingText(*s, "OTHER"), "");
 }
 
 TEST_F(BatchTool, ListsEveryLineOrOne) {
