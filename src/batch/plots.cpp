@@ -77,13 +77,18 @@ platform::PixelImage PrinterImage(platform::Files& files, const store::SurveySto
 
 void WritePngFile(const std::string& name, const platform::PixelImage& image) {
   const std::string temporary = platform::TemporaryNameFor(name);
+  platform::Files files;
   try {
+    // Created through the files first, so that a missing folder or a
+    // write-protected one gets the programs' error number and text.
+    files.Open(1, temporary, platform::OpenMode::kOutput);
+    files.Close(1);
     if (!platform::WritePng(platform::Files::HostPath(temporary), image)) {
       throw platform::DosError(platform::kErrDeviceIO);
     }
     platform::RenameFile(temporary, name);
   } catch (const platform::DosError& e) {
-    platform::Files files;
+    files.Abandon(1);
     try {
       if (files.Exists(temporary)) files.Delete(temporary);
     } catch (const platform::DosError&) {

@@ -157,6 +157,26 @@ TEST_F(BatchTool, ProgressOnlyOnATerminal) {
   }
 }
 
+// A folder that is not there: every kind of output names its file with the
+// programs' text and leaves nothing behind.
+TEST_F(BatchTool, OutputFolderThatIsNotThere) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"contour", "-g", "1"}, {"csv", "-g", "1"}, {"plot"}, {"hpgl", "--plt", "--png"},
+      {"printer", "--prn", "--png"}, {"convert"},
+  };
+  ASSERT_TRUE(WriteBytes("HP", HeaderFile("P", {LineRec("A1")})));
+  ASSERT_TRUE(WriteBytes("DP", DataFile("P", {"1,0.5,0"})));
+  for (auto args : cases) {
+    SCOPED_TRACE(args[0]);
+    args.insert(args.end(), {"-d", "missing", args[0] == "convert" ? "HP" : Demo("SITE1.R17")});
+    const Ran r = Batch(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": Path not found\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing/"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);  // HP, DP
+}
+
 TEST_F(BatchTool, WrongCommandLinesAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
       {},                                                  // no subcommand
