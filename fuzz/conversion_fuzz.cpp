@@ -77,8 +77,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::perror("mkdtemp");
     std::abort();
   }
-  g_dir = path;
-  if (chdir(g_dir.c_str()) != 0) std::abort();
+  // The files are named inside it; the current directory stays, since
+  // libFuzzer reads the corpus folders and writes its artifacts by the
+  // relative names it was given after this returns.
+  g_dir = path + "/";
   return 0;
 }
 
@@ -89,16 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = rest.find('\0');
   const std::string_view header = rest.substr(0, split);
   const std::string_view body = split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
-  std::ofstream("HFUZZ", std::ios::binary | std::ios::trunc).write(header.data(), static_cast<std::streamsize>(header.size()));
-  std::ofstream("DFUZZ", std::ios::binary | std::ios::trunc).write(body.data(), static_cast<std::streamsize>(body.size()));
+  const std::string h = g_dir + "HFUZZ", d = g_dir + "DFUZZ", out = g_dir + "OUT.R17";
+  std::ofstream(h, std::ios::binary | std::ios::trunc).write(header.data(), static_cast<std::streamsize>(header.size()));
+  std::ofstream(d, std::ios::binary | std::ios::trunc).write(body.data(), static_cast<std::streamsize>(body.size()));
   platform::Files files;
   try {
-    logger::ConvertLoggerFiles(files, "HFUZZ", "DFUZZ", "OUT.R17", variant);
+    logger::ConvertLoggerFiles(files, h, d, out, variant);
   } catch (const platform::DosError& e) {
     std::fprintf(stderr, "unexpected file error %d: %s\n", e.code(), e.what());
     std::abort();
   }
-  std::ifstream in("OUT.R17", std::ios::binary);
+  std::ifstream in(out, std::ios::binary);
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {

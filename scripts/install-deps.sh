@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libncurses-dev
   xvfb xfonts-base xdotool imagemagick tmux socat
   hp2xx
+  libcli11-dev dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -33,14 +33,6 @@ void AppendDataLine(std::string& line, float x, float y, float cond, float inph)
   line.append(buf, static_cast<size_t>(p - buf));
 }
 
-// Where a line lies: its cross coordinate (geometries 1-4) or its initial
-// point and direction (geometry 5).
-struct Placement {
-  float coordinate = 0;
-  float x0 = 0, y0 = 0, cosine = 0, sine = 0;
-  float number = 0;
-};
-
 }  // namespace
 
 std::string ContourDataLine(float x, float y, float reading) {
@@ -65,6 +57,47 @@ float NextLineCoordinate(float& running, float interval, std::string_view line_n
   return running;
 }
 
+bool PlaceLine(const store::SurveyStore& s, const ContourSettings& settings, int line,
+               float& running, LineQuestions& ask, LinePlacement& place) {
+  const int g = settings.geometry;
+  if (g == kArbitrary) {
+    float x1 = 0, y1 = 0;
+    ask.Points(line, place.x0, place.y0, x1, y1);
+    place.number = settings.format == ContourFormat::kGeosoft ? ask.LineNumber(line, place.x0)
+                                                              : place.x0;
+    const float dx = x1 - place.x0, dy = y1 - place.y0;
+    if (dx == 0.0f && dy == 0.0f) return false;  // no direction: left out without a word
+    const float length = std::sqrt(dx * dx + dy * dy);
+    place.cosine = dx / length;
+    place.sine = dy / length;
+  } else if (g == kAlongXInterval || g == kAlongYInterval) {
+    place.coordinate = NextLineCoordinate(running, settings.interval, s.Line[line].LineName);
+    place.number = place.coordinate;
+  } else {
+    if (!ask.CrossCoordinate(line, place.coordinate)) return false;
+    place.number = place.coordinate;
+  }
+  return true;
+}
+
+void PointPosition(const store::SurveyStore& s, int geometry, int line, const LinePlacement& place,
+                   int p, float& x, float& y) {
+  const store::SurveyPoint& pt = s.Point[p];
+  if (geometry == kAlongXInterval || geometry == kAlongXTyped) {
+    x = pt.Station;
+    y = place.coordinate;
+  } else if (geometry == kAlongYInterval || geometry == kAlongYTyped) {
+    x = place.coordinate;
+    y = pt.Station;
+  } else {
+    // The distance from the line's first station, so that lines walked
+    // with falling stations still run from the initial point on.
+    const float d = std::fabs(pt.Station - s.Point[s.Line[line].LinePointRange[1]].Station);
+    x = place.x0 + place.cosine * d;
+    y = place.y0 + place.sine * d;
+  }
+}
+
 int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settings,
                       float& running, LineQuestions& ask,
                       const std::function<void(std::string_view)>& write) {
@@ -76,24 +109,8 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
     ask.Begin(s, line);
     if (!settings.all_lines && !ask.WriteLine(line)) continue;
 
-    Placement place;
-    if (g == kArbitrary) {
-      float x1 = 0, y1 = 0;
-      ask.Points(line, place.x0, place.y0, x1, y1);
-      place.number = settings.format == ContourFormat::kGeosoft ? ask.LineNumber(line, place.x0)
-                                                                : place.x0;
-      const float dx = x1 - place.x0, dy = y1 - place.y0;
-      if (dx == 0.0f && dy == 0.0f) continue;  // no direction: left out without a word
-      const float length = std::sqrt(dx * dx + dy * dy);
-      place.cosine = dx / length;
-      place.sine = dy / length;
-    } else if (g == kAlongXInterval || g == kAlongYInterval) {
-      place.coordinate = NextLineCoordinate(running, settings.interval, l.LineName);
-      place.number = place.coordinate;
-    } else {
-      if (!ask.CrossCoordinate(line, place.coordinate)) continue;
-      place.number = place.coordinate;
-    }
+    LinePlacement place;
+    if (!PlaceLine(s, settings, line, running, ask, place)) continue;
 
     if (settings.format == ContourFormat::kGeosoft) write(GeosoftLineHeader(place.number));
 
@@ -108,19 +125,7 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
       const float reading = settings.component == 'I' ? pt.Inph : pt.Cond;
       if (reading > store::kSkippedAbove) continue;
       float x = 0, y = 0;
-      if (g == kAlongXInterval || g == kAlongXTyped) {
-        x = pt.Station;
-        y = place.coordinate;
-      } else if (g == kAlongYInterval || g == kAlongYTyped) {
-        x = place.coordinate;
-        y = pt.Station;
-      } else {
-        // The distance from the line's first station, so that lines walked
-        // with falling stations still run from the initial point on.
-        const float d = std::fabs(pt.Station - s.Point[first].Station);
-        x = place.x0 + place.cosine * d;
-        y = place.y0 + place.sine * d;
-      }
+      PointPosition(s, g, line, place, p, x, y);
       if (settings.component == 'B') {
         AppendDataLine(text, x, y, pt.Cond, pt.Inph);
       } else {

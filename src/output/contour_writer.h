@@ -64,6 +64,24 @@ std::string GeosoftLineHeader(float line_number);
 // name starts with (0 when it starts with none); then the interval is added.
 float NextLineCoordinate(float& running, float interval, std::string_view line_name);
 
+// Where a line lies: its cross coordinate (geometries 1-4) or its initial
+// point and direction (geometry 5), and the number GEOSOFT heads it with.
+struct LinePlacement {
+  float coordinate = 0;
+  float x0 = 0, y0 = 0, cosine = 0, sine = 0;
+  float number = 0;
+};
+
+// Asks where the line lies (geometries 2, 4 and 5) or moves the running
+// coordinate on (1 and 3).  False leaves the line out: no coordinate typed,
+// or geometry 5 with two equal points.
+bool PlaceLine(const store::SurveyStore& s, const ContourSettings& settings, int line,
+               float& running, LineQuestions& ask, LinePlacement& place);
+
+// X and Y of point `p` of the placed line `line`.
+void PointPosition(const store::SurveyStore& s, int geometry, int line, const LinePlacement& place,
+                   int p, float& x, float& y);
+
 // Writes the file's text through `write` (a call per profile line's header and
 // one for its points) and returns the
 // number of points written.  `running` is the running line coordinate of
