@@ -41,7 +41,12 @@ std::string FrontendModuleFile(FrontendKind kind) {
 std::vector<std::string> FrontendModuleDirs() {
   std::vector<std::string> dirs;
   const std::string beside = ExecutableDir();
-  if (!beside.empty()) dirs.push_back(beside);
+  if (!beside.empty()) {
+    dirs.push_back(beside);
+    // An installed tree, wherever it was unpacked: PREFIX/bin/korvel finds
+    // PREFIX/lib/korvel.
+    dirs.push_back(beside + "/../lib/korvel");
+  }
   const std::string configured = KORVEL_FRONTEND_MODULE_DIR;
   if (!configured.empty() && configured != beside) dirs.push_back(configured);
   return dirs;
