@@ -21,20 +21,6 @@ constexpr int kSaveChannel = 2;
 constexpr int kMaxFileName = 24;
 constexpr std::string_view kNamePrompt = "Name of file to be created (<Esc>exit, .R17) :";
 
-constexpr std::array<ui::ErrorTextEntry, 12> kSaveErrorTable{{
-    {kErrBadFileNameOrNumber, "Bad file name"},
-    {kErrFileNotFound, "File not found"},
-    {kErrDeviceIO, "Device I/O error. You should probably format the disk"},
-    {kErrDiskFull, "Disk full. Save the file to another disk"},
-    {kErrBadFileName, "The drive/file name you specified was not correct"},
-    {kErrDeviceUnavailable, "The drive you named is anavailable"},
-    {kErrPermissionDenied, "Probably disk is write-protected"},
-    {kErrDiskNotReady, "The drive was not ready. Check the drive !"},
-    {kErrDiskMedia, "Disk media error"},
-    {kErrPathFileAccess, "Path/File access error"},
-    {kErrPathNotFound, "Path not found"},
-    {kErrInvalidName, "Invalid name"},
-}};
 
 std::string Trim(std::string_view text) {
   const size_t from = text.find_first_not_of(' ');
@@ -113,7 +99,7 @@ void ShowSaveError(korvel::Korvel& k, int code) {
 
 }  // namespace
 
-constinit const std::span<const ui::ErrorTextEntry> kSaveErrors{kSaveErrorTable};
+const std::span<const ui::ErrorTextEntry> kSaveErrors = ui::kWritingFilesErrors;
 
 std::string SaveErrorText(int code) { return ui::ErrorText(kSaveErrors, code, ui::UnknownError::kPlain); }
 

@@ -15,20 +15,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::array<ui::ErrorTextEntry, 12> kMenuErrors{{
-    {kErrBadFileNameOrNumber, "Bad file name"},
-    {kErrFileNotFound, "File not found"},
-    {kErrDeviceIO, "Device I/O error. You should probably format the disk"},
-    {kErrDiskFull, "Disk full. Save the file to another disk"},
-    {kErrBadFileName, "The drive/file name you specified was not correct"},
-    {kErrDeviceUnavailable, "The drive you named is anavailable"},
-    {kErrPermissionDenied, "Probably disk is write-protected"},
-    {kErrDiskNotReady, "The drive was not ready. Check the drive !"},
-    {kErrDiskMedia, "Disk media error"},
-    {kErrPathFileAccess, "Path/File access error"},
-    {kErrPathNotFound, "Path not found"},
-    {kErrInvalidName, "Invalid name"},
-}};
+const std::span<const ui::ErrorTextEntry> kMenuErrors = ui::kWritingFilesErrors;
 
 void WriteAt(session::Session& s, int row, int col, std::string_view text) {
   s.pc.screen().Locate(row, col);

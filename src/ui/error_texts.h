@@ -22,6 +22,9 @@ enum class UnknownError {
 // The table of the Enter Data Files Menu, which the program's other file
 // dialogs (the contour files) share.
 extern const std::span<const ErrorTextEntry> kEnterDataFilesErrors;
+// The table of the dialogs that write files (saving lines, converting
+// logger files): the same with the disk-full and write-protection texts.
+extern const std::span<const ErrorTextEntry> kWritingFilesErrors;
 
 std::string ErrorText(std::span<const ErrorTextEntry> table, int code,
                       UnknownError unknown = UnknownError::kWithNumber);
