@@ -264,27 +264,6 @@ class FileChannel : public Channel {
     }
   }
 
-  int SkipLine(size_t room) override {
-    for (;;) {
-      if (room == 0) return kLineFull;
-      if (rpos_ == rlen_ && !Fill()) return -1;
-      const char* start = rbuf_.data() + rpos_;
-      const size_t avail = std::min(rlen_ - rpos_, room);
-      const char* stop = static_cast<const char*>(std::memchr(start, '\n', avail));
-      size_t n = stop ? static_cast<size_t>(stop - start) : avail;
-      if (const void* cr = std::memchr(start, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - start);
-      if (text_) {
-        if (const void* z = std::memchr(start, kCtrlZ, n)) n = static_cast<size_t>(static_cast<const char*>(z) - start);
-      }
-      rpos_ += n;
-      room -= n;
-      if (n < avail) {
-        const int b = static_cast<unsigned char>(start[n]);
-        return (text_ && b == kCtrlZ) ? -1 : b;
-      }
-    }
-  }
-
   void Unread(uint8_t byte) override {
     if (rpos_ > 0) {
       rbuf_[--rpos_] = static_cast<char>(byte);
@@ -882,29 +861,6 @@ bool Files::ReadLine(int channel, std::string& line) {
   return whole;
 }
 
-bool Files::ReadLineStartingWith(int channel, char first, std::string& line, bool& taken) {
-  Slot& s = slot(channel);
-  if (s.device || !s.readable()) {
-    const bool whole = ReadLine(channel, line);
-    taken = !line.empty() && line[0] == first;
-    if (!taken) line.clear();
-    return whole;
-  }
-  line.clear();
-  if (s.channel->AtEnd()) ThrowPastEnd(channel);
-  const int next = s.Peek();
-  taken = next == static_cast<unsigned char>(first);
-  if (taken) return ReadLine(channel, line);
-  int b = s.channel->SkipLine(kMaxLineLength);
-  const bool whole = b != kLineFull;
-  while (b == kLineFull) b = s.channel->SkipLine(kMaxLineLength);
-  if (b >= 0) {
-    s.channel->ReadByte();
-    s.EndLine(b);
-  }
-  return whole;
-}
-
 bool Files::SkipToLineStartingWith(int channel, char first, bool& too_long) {
   too_long = false;
   Slot& s = slot(channel);
@@ -923,8 +879,7 @@ bool Files::SkipToLineStartingWith(int channel, char first, bool& too_long) {
     if (Eof(channel)) return false;
     if (s.Peek() == static_cast<unsigned char>(first)) return true;
     std::string line;
-    bool taken = false;
-    if (!ReadLineStartingWith(channel, first, line, taken)) {
+    if (!ReadLine(channel, line)) {
       too_long = true;
       return true;
     }

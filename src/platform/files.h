@@ -78,12 +78,6 @@ class Channel {
       --room;
     }
   }
-  // The same without keeping the bytes: passes over them (the byte that
-  // stopped it is left, as TakeLine leaves it).
-  virtual int SkipLine(size_t room) {
-    std::string scratch;
-    return TakeLine(scratch, room);
-  }
   // Passes over whole lines (ended by CR LF, LF, CR) until the next one
   // starts with `first`, which is left untaken (kFound); kEnd at the end of
   // the data; kTooLong at a line longer than `room`.  Channels that cannot
@@ -183,11 +177,6 @@ class Files {
   // line was longer than kMaxLineLength (the first kMaxLineLength bytes are
   // in `line`, the rest of the line is passed over).
   bool ReadLine(int channel, std::string& line);
-  // For scans that look only at some records: the next line is read into
-  // `line` when it starts with `first` (taken = true), else passed over
-  // without being copied (taken = false, line empty).  Errors and the
-  // return value as ReadLine.
-  bool ReadLineStartingWith(int channel, char first, std::string& line, bool& taken);
   // Passes over lines until the next one starts with `first`: true when
   // one is next (ReadLine takes it), false at the end of the data.  A line
   // longer than kMaxLineLength on the way sets too_long and returns true.

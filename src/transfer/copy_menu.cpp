@@ -267,7 +267,7 @@ void ItemCreatedFile(Pikolan& p) {
 
 }  // namespace
 
-void StartScreens(Pikolan& p) {
+void DrawCopyPage(Pikolan& p) {
   auto& ui = p.ui;
   auto& screen = p.pc.screen();
   screen.SetMode(0);
@@ -278,6 +278,11 @@ void StartScreens(Pikolan& p) {
   ui.DrawScreenFrame(8, 19, 0, 3, 23, 0);
   ui.SetColour(15, 0);
   ui.PrintCentred(std::string_view("****   KORVEL   Copy Files from Polycorder 720  ****"), 2);
+}
+
+void StartScreens(Pikolan& p) {
+  auto& ui = p.ui;
+  DrawCopyPage(p);
   ui.SetColour(0, 7);
   ui.DrawFrame(12, 22, 19, 58);
   ui.PrintCentred(std::string_view("To go to"), 14);

@@ -30,6 +30,10 @@ void StartScreens(Pikolan& p);
 // the menu, which is then drawn anew.
 void CopyFiles(Pikolan& p);
 
+// The page every copy screen starts from: text mode, page 0 shown and
+// written, cleared, the screen frame and the title on row 2 (colour 15).
+void DrawCopyPage(Pikolan& p);
+
 // The text the error handler shows for an error number.
 std::string PikolanErrorText(int code);
 

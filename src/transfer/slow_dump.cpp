@@ -66,15 +66,7 @@ struct SlowState {
 
 void DrawScreen(Pikolan& p) {
   auto& ui = p.ui;
-  auto& screen = p.pc.screen();
-  screen.SetMode(0);
-  screen.SetActivePage(0);
-  screen.SetVisiblePage(0);
-  ui.SetColour(7, 0);
-  screen.Clear();
-  ui.DrawScreenFrame(8, 19, 0, 3, 23, 0);
-  ui.SetColour(15, 0);
-  ui.PrintCentred(std::string_view("****   KORVEL   Copy Files from Polycorder 720  ****"), 2);
+  DrawCopyPage(p);
   ui.SetColour(7, 0);
   ui.PrintCentred(std::string_view("Polycorder setting (mode 5-2) :"), 4);
   ui.PrintCentred(std::string_view(" Baud Rate 9600, Data Bits 8, Parity N, and Mating Call <CR>."), 5);

@@ -18,6 +18,7 @@
 #include "common/scoped_env.h"
 #include "logger/pty_pair.h"
 #include "scenario.h"
+#include "simulator_process.h"
 
 namespace {
 
@@ -30,60 +31,18 @@ using scenario::WriteFile;
 const std::string kLoadItem = "<Down><Down><Down><Down><Down><Down><Down><Down><Enter>";
 const std::string kCommTestItem = "<Down><Down><Down><Down><Down><Down><Down><Down><Down><Enter>";
 
-// loggersim on its own pseudo-terminal, reached through KORVEL_COM1.
-class Simulator {
+// loggersim on its own pseudo-terminal, reached through KORVEL_COM1; its
+// memory is DIR/mem.
+class Simulator : public scenario::SimulatorProcess {
  public:
-  Simulator(const fs::path& dir, std::vector<std::string> args) {
-    fs::create_directories(dir / "mem");
-    link_ = (dir / "logger").string();
-    out_path_ = dir / "sim.out";
-    const std::string bin = scenario::ProgramPath("loggersim").string();
-    std::vector<std::string> all{bin, "--dir", (dir / "mem").string(), "--no-pacing", "--link", link_};
-    all.insert(all.end(), args.begin(), args.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = open("/dev/null", O_RDONLY);
-      dup2(out, 1);
-      dup2(in, 0);
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    // Ready once the link is there and its path printed.
-    for (int i = 0; i < 500 && !(fs::exists(link_) && !ReadFile(out_path_).empty()); ++i) usleep(10000);
-  }
-  ~Simulator() { Stop(); }
-  // Ends the simulator as a user does (SIGTERM) and waits for it.
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  const std::string& link() const { return link_; }
-  std::string Output() const { return ReadFile(out_path_); }
-
-  // What the simulator keeps in its folder, once it holds `want`: the
-  // program may end before the simulator has read the last line from the
-  // line, so a loaded machine needs a moment (at most 10 s).
-  static std::string Kept(const fs::path& file, const std::string& want) {
-    std::string got;
-    for (int i = 0; i < 1000; ++i) {
-      got = fs::exists(file) ? ReadFile(file) : std::string();
-      if (got == want) break;
-      usleep(10000);
-    }
-    return got;
-  }
+  Simulator(const fs::path& dir, std::vector<std::string> args)
+      : SimulatorProcess(MakeMemory(dir), dir, std::move(args)) {}
 
  private:
-  pid_t pid_ = -1;
-  std::string link_;
-  fs::path out_path_;
+  static fs::path MakeMemory(const fs::path& dir) {
+    fs::create_directories(dir / "mem");
+    return dir / "mem";
+  }
 };
 
 std::string Dos(const std::vector<std::string>& lines) {

@@ -38,11 +38,26 @@ class SimulatorProcess {
     for (int i = 0; i < 500 && !(std::filesystem::exists(link_) && !ReadFile(out_path_).empty()); ++i)
       usleep(10000);
   }
-  ~SimulatorProcess() {
+  ~SimulatorProcess() { Stop(); }
+  // Ends the simulator as a user does (SIGTERM) and waits for it.
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
+  }
+  // What the simulator keeps in its memory folder, once it holds `want`:
+  // the program may end before the simulator has read the last line from
+  // the line, so a loaded machine needs a moment (at most 10 s).
+  static std::string Kept(const std::filesystem::path& file, const std::string& want) {
+    std::string got;
+    for (int i = 0; i < 1000; ++i) {
+      got = std::filesystem::exists(file) ? ReadFile(file) : std::string();
+      if (got == want) break;
+      usleep(10000);
+    }
+    return got;
   }
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
