@@ -10,7 +10,6 @@
 #include "logger/conversion.h"
 #include "logger/link.h"
 #include "platform/errors.h"
-#include "platform/rename.h"
 #include "platform/serial.h"
 #include "transfer/pikolan.h"
 #include "transfer/pikolan_state.h"
@@ -182,25 +181,11 @@ void FastCopy::ReceiveFile(int pass, long count) {
     target = kDirectoryCopy;
     ui.PrintCentred(std::string_view("Transferred FILEDIR"), 20);
   }
-  // Written under a temporary name and put in place when the file ends, so
-  // that an older file stays whole until then.
-  const std::string temp = platform::TemporaryNameFor(target);
+  // The file takes its name only when it ends, so that an older file stays
+  // whole until then; a file given up (Esc, an error) leaves nothing behind.
   files.Close(kFile);
-  files.Open(kFile, temp, platform::OpenMode::kOutput);
-  // A file given up (Esc, an error) leaves no temporary file behind.
-  struct Dropper {
-    platform::Files& files;
-    const std::string& temp;
-    bool done = false;
-    ~Dropper() {
-      if (done) return;
-      try {
-        files.Close(kFile);
-        if (files.Exists(temp)) files.Delete(temp);
-      } catch (const DosError&) {
-      }
-    }
-  } dropper{files, temp};
+  files.Open(kFile, target, platform::OpenMode::kReplace);
+  AbandonUnlessDone dropper{files, kFile};
   link_.TakeWaiting(link_.WaitingCount());
   link_.SendNumber(10);
   int lines = 0;
@@ -263,7 +248,6 @@ void FastCopy::ReceiveFile(int pass, long count) {
   p_.pc.Tone(50, 1);
   files.PrintLine(kFile, "&");
   files.Close(kFile);
-  platform::RenameFile(temp, target);
   dropper.done = true;
   if (lines < count) {
     incomplete_.push_back(target);
@@ -417,11 +401,11 @@ void FastCopy::RewriteCode19Headers() {
         l[49] = l[49] == '2' ? 'D' : 'U';
       }
     }
-    const std::string temp = platform::TemporaryNameFor(h);
-    files.Open(kFile, temp, platform::OpenMode::kOutput);
+    files.Open(kFile, h, platform::OpenMode::kReplace);
+    AbandonUnlessDone dropper{files, kFile};
     for (size_t i = 0; i < lines.size(); ++i) files.PrintLine(kFile, i < 3 ? lines[i] : lines[i].substr(0, 71));
     files.Close(kFile);
-    platform::RenameFile(temp, h);
+    dropper.done = true;
   }
 }
 

@@ -41,4 +41,16 @@ std::string PikolanErrorText(int code);
 // asking).
 int64_t DiskFileLength(Pikolan& p, const std::string& name);
 
+// A file being received (opened with OpenMode::kReplace) that is left
+// before it is done, by Esc or an error, is dropped and the older file of
+// its name stays as it was.
+struct AbandonUnlessDone {
+  platform::Files& files;
+  int channel;
+  bool done = false;
+  ~AbandonUnlessDone() {
+    if (!done) files.Abandon(channel);
+  }
+};
+
 }  // namespace transfer

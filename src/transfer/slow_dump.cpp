@@ -7,7 +7,6 @@
 #include "logger/port_dialog.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
-#include "platform/rename.h"
 #include "transfer/pikolan.h"
 #include "transfer/pikolan_state.h"
 #include "ui/numtext.h"
@@ -80,25 +79,13 @@ void DrawScreen(Pikolan& p) {
 bool Transfer(Pikolan& p, const std::string& name) {
   auto& files = p.pc.files();
   auto& screen = p.pc.screen();
-  const std::string temp = platform::TemporaryNameFor(name);
   logger::Link link(p);
   link.Open(p.PortName);
   files.Close(kFile);
-  files.Open(kFile, temp, platform::OpenMode::kOutput);
-  bool stored = false;
-  struct Dropper {
-    platform::Files& files;
-    const std::string& temp;
-    bool& stored;
-    ~Dropper() {
-      if (stored) return;
-      try {
-        files.Close(kFile);
-        if (files.Exists(temp)) files.Delete(temp);
-      } catch (const DosError&) {
-      }
-    }
-  } dropper{files, temp, stored};
+  // The file takes its name only after its "&"; a transfer given up leaves
+  // nothing behind.
+  files.Open(kFile, name, platform::OpenMode::kReplace);
+  AbandonUnlessDone dropper{files, kFile};
   bool after_cr = false;
   std::string line;
   for (int number = 1;; ++number) {
@@ -113,9 +100,8 @@ bool Transfer(Pikolan& p, const std::string& name) {
     if (number > 3 && line == "&") break;
   }
   files.Close(kFile);
+  dropper.done = true;
   link.Close();
-  platform::RenameFile(temp, name);
-  stored = true;
   return true;
 }
 
