@@ -414,8 +414,10 @@ std::string HpglSvg(const HpglDrawing& drawing) {
     line.clear();
   };
   for (const HpglStroke& s : drawing.strokes) {
+    // Ends within a hundredth of a unit meet (a dash goes on round a corner
+    // from a point worked out in two ways).
     const bool goes_on = last && last->trace == s.trace && last->pen == s.pen &&
-                         last->x2 == s.x1 && last->y2 == s.y1;
+                         std::fabs(last->x2 - s.x1) <= 0.01f && std::fabs(last->y2 - s.y1) <= 0.01f;
     if (!goes_on) flush();
     if (s.pen != group_pen) {
       // The pens' lines in the order drawn, one group for each change of pen.
