@@ -1,11 +1,13 @@
 // The preview interpreter: what a 9-pin printer does with the bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "common/svg_check.h"
+#include "common/temp_dir.h"
 #include "output/printer_preview.h"
 
 namespace {
@@ -141,6 +143,21 @@ TEST(PrinterPreviewSvg, TheDotsOfTheBytesOnTheDotGrid) {
   for (int r = 8; r < 16; ++r) want.insert({0, r});
   EXPECT_EQ(got.dots, want);
   EXPECT_EQ(got.paths, 2u);
+
+  // Rasterised at 360 pixels an inch every dot is 3 x 5 pixels exactly.
+  testcommon::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(dir.Enter("printer_svg_"));
+  { std::ofstream("page.svg") << text; }
+  platform::PixelImage raster;
+  ASSERT_TRUE(testcommon::RasteriseSvg("page.svg", raster, 360)) << "rsvg-convert (librsvg2-bin) is needed";
+  dir.Leave();
+  ASSERT_EQ(raster.width, 360);
+  ASSERT_EQ(raster.height, 360);
+  int differ = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 360; ++x)
+      differ += (raster.rgb(x, y) == 0x000000) != want.count({x / 3, y / 5});
+  EXPECT_EQ(differ, 0);
 
   // The second band alone: its rows from the top, the paper as high as it.
   const std::string band = p.Svg(8, 8);
