@@ -712,6 +712,7 @@ class Menu {
     // The same drawing as vectors, for a picture of the screen.
     scr_.SetVectorPicture([drawing] { return HpglSvg(*drawing); });
     k_.ui.WaitAnyKey();
+    scr_.SetVectorPicture(nullptr);  // the drawing is let go with the screen
     scr_.SetMode(0);
     DrawPage();
   }

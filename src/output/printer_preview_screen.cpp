@@ -121,6 +121,7 @@ void ShowPrinterPreview(korvel::Korvel& k, const store::SurveyStore& s,
     else if (key.is_scan(platform::kScanEnd)) offset = last;
     offset = std::clamp(offset, 0, last);
   }
+  scr.SetVectorPicture(nullptr);  // the page is let go with the screen
   scr.SetMode(0);
 }
 
