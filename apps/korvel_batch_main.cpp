@@ -166,41 +166,58 @@ int main(int argc, char** argv) {
   AddGeometry(csv, csv_g);
 
   Common plot_c;
+  bool plot_png = false, plot_svg = false;
   CLI::App* screen = app.add_subcommand(
-      "plot", "Draw the screen plot (VGA, 640 x 480) of data files as NAME.PNG");
+      "plot", "Draw the screen plot (VGA, 640 x 480) of data files as NAME.PNG and/or NAME.SVG");
   AddCommon(screen, plot_c, true);
   AddSelection(screen, plot_c);
+  screen->add_flag("--png", plot_png, "Write the picture NAME.PNG (the default without --svg)");
+  screen->add_flag("--svg", plot_svg,
+                   "Write the picture NAME.SVG (the pixels as rectangles, 640 x 480)");
 
   Common hpgl_c;
-  bool hpgl_plt = false, hpgl_png = false;
+  bool hpgl_plt = false, hpgl_png = false, hpgl_svg = false;
   int smoothing = -1, width = 1025, height = 753;
   CLI::App* hpgl = app.add_subcommand(
       "hpgl", "The pen plotter's plot (settings of PLOT11.INI in the current folder): NAME.PLT "
-              "(HPGL) and/or NAME_HPGL.PNG (what the plotter draws)");
+              "(HPGL), NAME_HPGL.PNG and/or NAME_HPGL.SVG (what the plotter draws)");
   AddCommon(hpgl, hpgl_c, false);
   AddSelection(hpgl, hpgl_c);
   hpgl->add_option("-d,--output-dir", hpgl_c.output_dir,
                    "Folder of the files written (default: each input's folder)");
   hpgl->add_flag("--plt", hpgl_plt, "Write the HPGL stream NAME.PLT");
-  hpgl->add_flag("--png", hpgl_png, "Write the picture NAME_HPGL.PNG (the default without --plt)");
+  hpgl->add_flag("--png", hpgl_png,
+                 "Write the picture NAME_HPGL.PNG (the default without --plt and --svg)");
+  hpgl->add_flag("--svg", hpgl_svg,
+                 "Write the picture NAME_HPGL.SVG (the pens' lines in plotter units)");
   hpgl->add_option("--smoothing", smoothing, "Points per station interval, 0-9 (default: the settings file's)")
       ->check(CLI::Range(0, 9));
   hpgl->add_option("--width", width, "Width of the picture in pixels")->check(CLI::Range(16, 20000))->default_str("1025");
   hpgl->add_option("--height", height, "Height of the picture in pixels")->check(CLI::Range(16, 20000))->default_str("753");
 
   Common printer_c;
-  bool printer_prn = false, printer_png = false;
+  bool printer_prn = false, printer_png = false, printer_svg = false;
   CLI::App* printer = app.add_subcommand(
       "printer", "The dot-matrix printer's plot (settings of PRNT11.INI in the current folder): "
-                 "NAME.PRN (the printer's bytes) and/or NAME_PRN.PNG (the printed page)");
+                 "NAME.PRN (the printer's bytes), NAME_PRN.PNG and/or NAME_PRN.SVG (the printed "
+                 "page)");
   AddCommon(printer, printer_c, false);
   AddSelection(printer, printer_c);
   printer->add_option("-d,--output-dir", printer_c.output_dir,
                       "Folder of the files written (default: each input's folder)");
   printer->add_flag("--prn", printer_prn, "Write the printer's bytes NAME.PRN");
-  printer->add_flag("--png", printer_png, "Write the page NAME_PRN.PNG (the default without --prn)");
+  printer->add_flag("--png", printer_png,
+                    "Write the page NAME_PRN.PNG (the default without --prn and --svg)");
+  printer->add_flag("--svg", printer_svg,
+                    "Write the page NAME_PRN.SVG (the dots, on paper of its size in inches)");
 
   CLI11_PARSE(app, argc, argv);
+
+  if (screen->parsed() && !plot_svg) plot_png = true;
+  if (screen->parsed() && plot_png && plot_svg && !plot_c.output.empty()) {
+    std::cerr << "korvel-batch: --output names one file; with --png and --svg use --output-dir\n";
+    return 2;
+  }
 
   for (Common* c : {&contour_c, &csv_c, &plot_c}) {
     if (!c->output.empty() && c->inputs.size() != 1) {
@@ -254,13 +271,22 @@ int main(int argc, char** argv) {
     if (screen->parsed()) {
       return ForEachInput(plot_c.inputs, [&](const std::string& in) {
         batch::LoadDataFile(files, in, {plot_c.mode, plot_c.orient, ""}, *store);
-        const std::string out = Destination(plot_c, in, ".PNG");
-        batch::WritePngFile(out, batch::ScreenPlotImage(*store));
-        return out + ": written";
+        std::string done;
+        if (plot_png) {
+          const std::string out = Destination(plot_c, in, ".PNG");
+          batch::WritePngFile(out, batch::ScreenPlotImage(*store));
+          done = out;
+        }
+        if (plot_svg) {
+          const std::string out = Destination(plot_c, in, ".SVG");
+          batch::WriteWholeFile(files, out, batch::ScreenPlotSvg(*store));
+          done += (done.empty() ? "" : ", ") + out;
+        }
+        return done + ": written";
       });
     }
     if (hpgl->parsed()) {
-      if (!hpgl_plt) hpgl_png = true;
+      if (!hpgl_plt && !hpgl_svg) hpgl_png = true;
       return ForEachInput(hpgl_c.inputs, [&](const std::string& in) {
         batch::LoadDataFile(files, in, {hpgl_c.mode, hpgl_c.orient, ""}, *store);
         batch::PreparePlot(*store);
@@ -276,11 +302,16 @@ int main(int argc, char** argv) {
           batch::WritePngFile(out, batch::HpglImage(stream, width, height));
           done += (done.empty() ? "" : ", ") + out;
         }
+        if (hpgl_svg) {
+          const std::string out = batch::OutputName(in, hpgl_c.output_dir, "_HPGL.SVG");
+          batch::WriteWholeFile(files, out, batch::HpglSvgText(stream));
+          done += (done.empty() ? "" : ", ") + out;
+        }
         return done + ": written";
       });
     }
     if (printer->parsed()) {
-      if (!printer_prn) printer_png = true;
+      if (!printer_prn && !printer_svg) printer_png = true;
       return ForEachInput(printer_c.inputs, [&](const std::string& in) {
         batch::LoadDataFile(files, in, {printer_c.mode, printer_c.orient, ""}, *store);
         batch::PreparePlot(*store);
@@ -293,6 +324,11 @@ int main(int argc, char** argv) {
         if (printer_png) {
           const std::string out = batch::OutputName(in, printer_c.output_dir, "_PRN.PNG");
           batch::WritePngFile(out, batch::PrinterImage(files, *store));
+          done += (done.empty() ? "" : ", ") + out;
+        }
+        if (printer_svg) {
+          const std::string out = batch::OutputName(in, printer_c.output_dir, "_PRN.SVG");
+          batch::WriteWholeFile(files, out, batch::PrinterSvg(files, *store));
           done += (done.empty() ? "" : ", ") + out;
         }
         return done + ": written";

@@ -9,7 +9,7 @@ packages=(
   console-data
   libsdl2-dev libncurses-dev
   xvfb xfonts-base xdotool imagemagick tmux socat
-  hp2xx
+  hp2xx librsvg2-bin python3
   libcli11-dev dpkg-dev
 )
 missing=()

@@ -15,6 +15,7 @@
 #include "plot/plot_render.h"
 #include "plot/plot_screen.h"
 #include "plot/plot_settings.h"
+#include "svg/svg.h"
 #include "ui/error_texts.h"
 
 namespace batch {
@@ -73,6 +74,16 @@ std::string PrinterStream(platform::Files& files, const store::SurveyStore& s) {
 
 platform::PixelImage PrinterImage(platform::Files& files, const store::SurveyStore& s) {
   return output::PreviewPage(s, output::ToPlotSettings(output::EnterPrinterSettings(files, s)));
+}
+
+std::string ScreenPlotSvg(const store::SurveyStore& s) { return svg::PixelImageSvg(ScreenPlotImage(s)); }
+
+std::string HpglSvgText(const std::string& stream) {
+  return output::HpglSvg(output::InterpretHpgl(stream));
+}
+
+std::string PrinterSvg(platform::Files& files, const store::SurveyStore& s) {
+  return output::PreviewPrinted(s, output::ToPlotSettings(output::EnterPrinterSettings(files, s))).Svg();
 }
 
 void WritePngFile(const std::string& name, const platform::PixelImage& image) {

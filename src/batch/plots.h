@@ -31,6 +31,14 @@ platform::PixelImage HpglImage(const std::string& stream, int width, int height)
 std::string PrinterStream(platform::Files& files, const store::SurveyStore& s);
 platform::PixelImage PrinterImage(platform::Files& files, const store::SurveyStore& s);
 
+// The same three as SVG pictures: the screen plot as rectangles of runs of
+// one colour (pixel for pixel the PNG), the plotter's drawing as polylines
+// in plotter units on the 10.25 by 7.53 inch paper, and the printed page's
+// dots on paper of its size in inches.
+std::string ScreenPlotSvg(const store::SurveyStore& s);
+std::string HpglSvgText(const std::string& stream);
+std::string PrinterSvg(platform::Files& files, const store::SurveyStore& s);
+
 // Writes the picture as a PNG file, replacing an older one only once the
 // new one is whole.  Failure when it cannot be written.
 void WritePngFile(const std::string& name, const platform::PixelImage& image);

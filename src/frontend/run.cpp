@@ -159,6 +159,7 @@ int Run::Finish(int status) {
   if (!options_.attr_dump.empty())
     check(WriteTextFile(options_.attr_dump, AttrDumpText(*pc_)), "attribute dump", options_.attr_dump);
   if (!options_.png.empty()) check(WriteScreenPng(*pc_, options_.png), "picture", options_.png);
+  if (!options_.svg.empty()) check(WriteScreenSvg(*pc_, options_.svg), "picture", options_.svg);
   if (!options_.sound_log.empty() && !sound_log_written_)
     check(WriteTextFile(options_.sound_log, sounds_.Text(), options_.sound_log_append), "sound log",
           options_.sound_log);
@@ -255,6 +256,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.attr_dump = AbsolutePath(value());
     } else if (name == "--png") {
       o.png = AbsolutePath(value());
+    } else if (name == "--svg") {
+      o.svg = AbsolutePath(value());
     } else if (name == "--sound-log") {
       o.sound_log = AbsolutePath(value());
       o.sound_log_append = false;
@@ -304,6 +307,8 @@ std::string UsageText(const std::string& program) {
          "  --screen-dump FILE            at the end, write the screen as text\n"
          "  --attr-dump FILE              at the end, write the screen's attribute bytes\n"
          "  --png FILE                    at the end, write the screen as a PNG picture\n"
+         "  --svg FILE                    at the end, write the screen as an SVG picture\n"
+         "                                (the plotter and printer previews as vectors)\n"
          "  --sound-log FILE              write a line for every sound made\n"
          "  --sound-log-append FILE       the same, adding to FILE\n"
          "  --adapter vga|ega|cga|none    the best graphics mode the PC offers (default vga)\n"
@@ -326,6 +331,7 @@ std::vector<std::string> CompanionArgs(const RunOptions& o, FrontendKind kind, c
   if (!o.screen_dump.empty()) args.insert(args.end(), {"--screen-dump", o.screen_dump});
   if (!o.attr_dump.empty()) args.insert(args.end(), {"--attr-dump", o.attr_dump});
   if (!o.png.empty()) args.insert(args.end(), {"--png", o.png});
+  if (!o.svg.empty()) args.insert(args.end(), {"--svg", o.svg});
   if (!o.sound_log.empty())
     args.insert(args.end(), {o.sound_log_append ? "--sound-log-append" : "--sound-log", o.sound_log});
   if (o.mute) args.push_back("--mute");

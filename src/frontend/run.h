@@ -39,6 +39,7 @@ struct RunOptions {
   std::string screen_dump;               // dump paths are made absolute
   std::string attr_dump;
   std::string png;
+  std::string svg;
   std::string sound_log;
   bool sound_log_append = false;
   platform::Adapter adapter = platform::Adapter::kVga;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fonts.h"
+#include "svg/svg.h"
 
 namespace output {
 namespace {
@@ -53,6 +54,7 @@ class Interpreter {
 
  private:
   void Reset() {
+    ++trace_;
     x_ = y_ = 0;
     down_ = false;
     pen_ = 0;
@@ -109,6 +111,7 @@ class Interpreter {
         break;
       case 'S' * 256 + 'P':
         pen_ = Number(v1) ? static_cast<int>(std::lround(v1)) : 0;
+        ++trace_;
         break;
       case 'L' * 256 + 'T':
         type_ = 0;
@@ -142,6 +145,7 @@ class Interpreter {
       case 'P' * 256 + 'U':
         down_ = false;
         phase_ = 0;
+        ++trace_;
         Moves();
         break;
       case 'S' * 256 + 'I':
@@ -238,7 +242,7 @@ class Interpreter {
       x1 = nx1;
       y1 = ny1;
     }
-    out_.strokes.push_back({x1, y1, x2, y2, pen_});
+    out_.strokes.push_back({x1, y1, x2, y2, pen_, trace_});
   }
 
   // Characters up to ETX, each in a cell 1.5 label widths wide, drawn with
@@ -267,6 +271,7 @@ class Interpreter {
           int stop = col;
           while (stop < 8 && (glyph[row] & (0x80 >> stop))) ++stop;
           const float u1 = static_cast<float>(col) * px, u2 = static_cast<float>(stop) * px - px / 2;
+          ++trace_;
           Clipped(x_ + u1 * run_ - v * rise_, y_ + u1 * rise_ + v * run_,
                   x_ + std::max(u1, u2) * run_ - v * rise_, y_ + std::max(u1, u2) * rise_ + v * run_);
           col = stop;
@@ -277,6 +282,7 @@ class Interpreter {
     }
     type_ = saved_type;
     down_ = was_down;
+    ++trace_;  // a line goes on after the label as a new one
   }
 
   std::string_view t_;
@@ -291,6 +297,7 @@ class Interpreter {
   float run_ = 1, rise_ = 0;
   float char_w_ = 0, char_h_ = 0;
   float phase_ = 0;
+  int trace_ = 0;
 };
 
 // Paper to pixels: the paper's aspect kept, centred, y upwards.
@@ -387,6 +394,44 @@ void RenderHpglOnScreen(const HpglDrawing& drawing, platform::Screen& screen) {
   DrawAll(drawing, w, h, [&](int x, int y, int colour) {
     screen.PSet(x, y, two_colours ? 15 : colour);
   });
+}
+
+std::string HpglSvg(const HpglDrawing& drawing) {
+  const std::string w = svg::Number(kPaperWidthPu / 1016.0, 2) + "in";
+  const std::string h = svg::Number(kPaperHeightPu / 1016.0, 2) + "in";
+  svg::Document doc(w, h, kPaperWidthPu, kPaperHeightPu);
+  doc.FilledRect(0, 0, kPaperWidthPu, kPaperHeightPu, platform::PaletteRgb(15));
+  // Plotter units with y upwards: flipped about the paper's middle.  A pen
+  // line 0.3 mm wide (12 units).
+  doc.OpenGroup("fill=\"none\" stroke-width=\"12\" stroke-linecap=\"round\" "
+                "stroke-linejoin=\"round\" transform=\"matrix(1 0 0 -1 0 " +
+                svg::Number(kPaperHeightPu) + ")\"");
+  int group_pen = -1;
+  std::vector<svg::Point> line;
+  const HpglStroke* last = nullptr;
+  auto flush = [&] {
+    doc.Polyline(line);
+    line.clear();
+  };
+  for (const HpglStroke& s : drawing.strokes) {
+    // Ends within a hundredth of a unit meet (a dash goes on round a corner
+    // from a point worked out in two ways).
+    const bool goes_on = last && last->trace == s.trace && last->pen == s.pen &&
+                         std::fabs(last->x2 - s.x1) <= 0.01f && std::fabs(last->y2 - s.y1) <= 0.01f;
+    if (!goes_on) flush();
+    if (s.pen != group_pen) {
+      // The pens' lines in the order drawn, one group for each change of pen.
+      if (group_pen >= 0) doc.CloseGroup();
+      group_pen = s.pen;
+      doc.OpenGroup("class=\"pen" + std::to_string(s.pen) + "\" stroke=\"" +
+                    svg::Colour(platform::PaletteRgb(PenColour(s.pen))) + "\"");
+    }
+    if (line.empty()) line.push_back({s.x1, s.y1});
+    line.push_back({s.x2, s.y2});
+    last = &s;
+  }
+  flush();
+  return doc.Finish();
 }
 
 }  // namespace output

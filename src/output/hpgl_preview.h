@@ -9,6 +9,7 @@
 // paper's diagonal, kept along a run of the pen); labels with the PC's 8x8
 // font, scaled to the label size and turned with the label direction.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ inline constexpr float kPaperHeightPu = 7650.0f;
 struct HpglStroke {
   float x1, y1, x2, y2;
   int pen;  // 1..n; a plotter without a pen (SP0) draws nothing
+  // Which trace of the pen the stroke belongs to: a trace ends where the
+  // pen is lifted, changed or reset, and every stroke of a label is a trace
+  // of its own.  Strokes of one trace that meet end to start are one line.
+  int trace = 0;
 };
 
 struct HpglDrawing {
@@ -47,5 +52,12 @@ platform::PixelImage RenderHpglImage(const HpglDrawing& drawing, int width, int 
 // is cleared to the paper.  In the two-colour mode the paper is black and
 // every pen white.
 void RenderHpglOnScreen(const HpglDrawing& drawing, platform::Screen& screen);
+
+// The drawing as an SVG picture of the paper (10.25 by 7.53 inches), in
+// plotter units with y upwards as on paper: every unbroken line of a pen
+// (a trace's strokes that meet end to start: a pen-down run, a dash, a part
+// inside the window) one polyline, each pen's lines in its preview colour;
+// labels as the strokes the preview draws them with.
+std::string HpglSvg(const HpglDrawing& drawing);
 
 }  // namespace output

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -703,11 +704,15 @@ class Menu {
     MemoryHost host;
     WriteHpglPlot(s_, ps_, s_.PlotGaps, host);
     WriteHpglEnd(host, false);
-    RenderHpglOnScreen(InterpretHpgl(host.text), scr_);
+    auto drawing = std::make_shared<const HpglDrawing>(InterpretHpgl(host.text));
+    RenderHpglOnScreen(*drawing, scr_);
     scr_.SetColour(15, 0);
     scr_.Locate(scr_.text_rows(), 1);
     scr_.Print(" Plotter preview, any key to return ");
+    // The same drawing as vectors, for a picture of the screen.
+    scr_.SetVectorPicture([drawing] { return HpglSvg(*drawing); });
     k_.ui.WaitAnyKey();
+    scr_.SetVectorPicture(nullptr);  // the drawing is let go with the screen
     scr_.SetMode(0);
     DrawPage();
   }

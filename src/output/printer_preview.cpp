@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fonts.h"
+#include "svg/svg.h"
 
 namespace output {
 
@@ -130,6 +131,36 @@ platform::PixelImage PrinterPreview::Render() const {
     }
   }
   return img;
+}
+
+std::string PrinterPreview::Svg(int first_row, int row_count) const {
+  first_row = std::max(0, first_row);
+  if (row_count < 0) row_count = std::max(rows(), 72) - first_row;
+  row_count = std::max(1, row_count);
+  // User units of 1/360 inch: a dot column is 3 of them, a dot row 5.
+  svg::Document doc(svg::Number(width_ / 120.0, 4) + "in", svg::Number(row_count / 72.0, 4) + "in",
+                    width_ * 3.0, row_count * 5.0);
+  doc.FilledRect(0, 0, width_ * 3.0, row_count * 5.0, 0xFFFFFF);
+  const int end = std::min(rows(), first_row + row_count);
+  std::vector<svg::Rect> band;
+  for (int top = first_row; top < end; top += 8) {
+    band.clear();
+    for (int r = top; r < std::min(top + 8, end); ++r) {
+      const uint8_t* row = &dots_[static_cast<size_t>(r) * static_cast<size_t>(width_)];
+      for (int c = 0; c < width_;) {
+        if (!row[c]) {
+          ++c;
+          continue;
+        }
+        int stop = c;
+        while (stop < width_ && row[stop]) ++stop;
+        band.push_back({c * 3, (r - first_row) * 5, (stop - c) * 3, 5});
+        c = stop;
+      }
+    }
+    doc.Rects(band, 0x000000);
+  }
+  return doc.Finish();
 }
 
 }  // namespace output

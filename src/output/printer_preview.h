@@ -6,6 +6,7 @@
 // 18, printable text), fed as the bytes come, and the page as a picture.
 // Other escape sequences are passed over with one parameter byte.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,14 @@ class PrinterPreview {
   // The page at 120 dots an inch both ways (a dot row is 5/3 pixels high):
   // black dots on white paper, at least one inch high.
   platform::PixelImage Render() const;
+
+  // The page as an SVG picture, its size the paper's in inches (the line's
+  // width; as tall as Render(), at least one inch): every dot a rectangle
+  // 1/120 inch wide and 1/72 inch high at its place on the dot grid (dots
+  // side by side in a row joined into one), one path for every 8 dot rows.
+  // first_row and row_count pick a band of the page (the whole page by
+  // default); rows past the last dot are blank paper.
+  std::string Svg(int first_row = 0, int row_count = -1) const;
 
  private:
   void SetDot(int column, int row);

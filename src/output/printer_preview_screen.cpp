@@ -1,6 +1,8 @@
 #include "output/printer_preview_screen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,11 +65,15 @@ void Draw(platform::Screen& scr, const ScaledPage& page, int offset, std::string
 
 }  // namespace
 
-platform::PixelImage PreviewPage(const store::SurveyStore& s, const PrinterPlotSettings& set) {
+PrinterPreview PreviewPrinted(const store::SurveyStore& s, const PrinterPlotSettings& set) {
   PrinterPreview preview(set.family, set.paper_width);
   PreviewSink sink(preview);
   PrintPlot(s, set, sink);
-  return preview.Render();
+  return preview;
+}
+
+platform::PixelImage PreviewPage(const store::SurveyStore& s, const PrinterPlotSettings& set) {
+  return PreviewPrinted(s, set).Render();
 }
 
 void ShowPrinterPreview(korvel::Korvel& k, const store::SurveyStore& s,
@@ -80,8 +86,12 @@ void ShowPrinterPreview(korvel::Korvel& k, const store::SurveyStore& s,
                      std::string_view(), 10, 15);
     return;
   }
-  const platform::PixelImage page = PreviewPage(s, set);
+  auto printed = std::make_shared<const PrinterPreview>(PreviewPrinted(s, set));
+  const platform::PixelImage page = printed->Render();
   const ScaledPage scaled = Scale(page, scr.width());
+  // Screen rows to dot rows: the page picture is scaled by f, and a dot row
+  // is 5/3 of its pixels.
+  const double f = std::min(1.0, static_cast<double>(scr.width()) / page.width);
   const int visible = scr.height() - kTop;
   const int last = std::max(0, scaled.height - visible);
   int offset = 0;
@@ -89,6 +99,11 @@ void ShowPrinterPreview(korvel::Korvel& k, const store::SurveyStore& s,
   for (;;) {
     Draw(scr, scaled, offset, note);
     note.clear();
+    // The dots of the rows the screen shows, for a picture of the screen.
+    const int first = static_cast<int>(std::floor(offset / f * 3.0 / 5.0));
+    const int end = std::min(std::max(printed->rows(), 72),
+                             static_cast<int>(std::ceil((offset + visible) / f * 3.0 / 5.0)));
+    scr.SetVectorPicture([printed, first, end] { return printed->Svg(first, end - first); });
     const platform::Key key = k.pc.WaitKey();
     if (key.is(platform::kEsc) || key.is(platform::kEnter)) break;
     if (key.upper() == 'W') {
@@ -106,6 +121,7 @@ void ShowPrinterPreview(korvel::Korvel& k, const store::SurveyStore& s,
     else if (key.is_scan(platform::kScanEnd)) offset = last;
     offset = std::clamp(offset, 0, last);
   }
+  scr.SetVectorPicture(nullptr);  // the page is let go with the screen
   scr.SetMode(0);
 }
 

@@ -13,7 +13,8 @@ namespace output {
 
 inline constexpr const char* kPreviewFileName = "PREVIEW.PNG";
 
-// The page the printer plot would print.
+// The page the printer plot would print: the dots, and as a picture.
+PrinterPreview PreviewPrinted(const store::SurveyStore& s, const PrinterPlotSettings& set);
 platform::PixelImage PreviewPage(const store::SurveyStore& s, const PrinterPlotSettings& set);
 
 // The preview screen; without a graphics mode a message says so.

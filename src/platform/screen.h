@@ -8,8 +8,10 @@
 // is kept so that dumps can show them).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -144,6 +146,21 @@ class Screen {
   // Raised on every change, so front ends can redraw only when needed.
   uint64_t generation() const { return generation_; }
 
+  // ---- what the screen shows as a vector picture
+  // A program that draws something it also has as vectors (the plotter's
+  // and the printer's previews) leaves here how to make it as SVG text.  It
+  // stands only while the screen is as it was when it was left:
+  // VectorPicture() is empty once anything has been drawn, written or
+  // switched since, or when nothing was left.
+  void SetVectorPicture(std::function<std::string()> make) {
+    vector_picture_ = std::move(make);
+    vector_generation_ = generation_;
+  }
+  std::string VectorPicture() const {
+    if (!vector_picture_ || vector_generation_ != generation_) return {};
+    return vector_picture_();
+  }
+
  private:
   // A solid line in the framebuffer's colour value c.
   void SolidLine(int x1, int y1, int x2, int y2, uint8_t c);
@@ -176,6 +193,8 @@ class Screen {
   int last_x_ = 0;
   int last_y_ = 0;
   uint64_t generation_ = 0;
+  std::function<std::string()> vector_picture_;
+  uint64_t vector_generation_ = 0;
 };
 
 // Highest mode an adapter offers: 12, 9, 2, or 0 for none.

@@ -11,10 +11,12 @@
 
 #include "batch/batch.h"
 #include "common/golden.h"
+#include "common/svg_check.h"
 #include "common/logger_files.h"
 #include "common/survey_builder.h"
 #include "common/temp_dir.h"
 #include "batch/plots.h"
+#include "output/hpgl_preview.h"
 #include "output/plotter_settings.h"
 #include "output/printer_settings.h"
 #include "platform/png.h"
@@ -162,7 +164,8 @@ TEST_F(BatchTool, ProgressOnlyOnATerminal) {
 TEST_F(BatchTool, OutputFolderThatIsNotThere) {
   const std::vector<std::vector<std::string>> cases = {
       {"contour", "-g", "1"}, {"csv", "-g", "1"}, {"plot"}, {"hpgl", "--plt", "--png"},
-      {"printer", "--prn", "--png"}, {"convert"},
+      {"printer", "--prn", "--png"}, {"convert"}, {"plot", "--svg"}, {"hpgl", "--svg"},
+      {"printer", "--svg"},
   };
   ASSERT_TRUE(WriteBytes("HP", HeaderFile("P", {LineRec("A1")})));
   ASSERT_TRUE(WriteBytes("DP", DataFile("P", {"1,0.5,0"})));
@@ -185,6 +188,7 @@ TEST_F(BatchTool, WrongCommandLinesAreRefused) {
       {"contour", "-g", "2", "--coordinate", "L000N", "A.R17"},     // no value
       {"csv", "-g", "5", "--points", "L000N=1,2,3", "A.R17"},       // three numbers
       {"convert", "--variant", "other", "HX"},
+      {"plot", "--png", "--svg", "-o", "ONE", "A.R17"},  // one name for two pictures
   };
   for (const auto& args : cases) {
     const Ran r = Batch(args);
@@ -421,6 +425,54 @@ TEST_F(BatchTool, ScreenPlotMatchesItsReferencePicture) {
   EXPECT_EQ(r.err, "korvel-batch: NONE.R17: File not found\n");
   ExpectGoldenImage(GoldenPath("tests/batch/golden", "site1_screen_plot.png"), Png("out/SITE1.PNG"));
   EXPECT_NE(Png("out/SITE2.PNG"), Png("out/SITE1.PNG"));
+}
+
+// The three plots as SVG beside (or instead of) the PNGs: the screen plot
+// rasterised by rsvg-convert is the reference picture pixel for pixel; the
+// plotter's drawing is what the plotter's golden stream draws; the printed
+// page is the printer's dots.  Each picture is well-formed XML, and --svg
+// alone writes no PNG.
+TEST_F(BatchTool, SvgPicturesOfTheThreePlots) {
+  const Ran r = Batch({"plot", "--svg", "-d", ".", Demo("SITE1.R17")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists("SITE1.PNG"));
+  ASSERT_TRUE(WellFormedXml("SITE1.SVG"));
+  EXPECT_EQ(SvgRootAttribute(ReadBytes("SITE1.SVG"), "viewBox"), "0 0 640 480");
+  platform::PixelImage raster;
+  ASSERT_TRUE(RasteriseSvg("SITE1.SVG", raster)) << "rsvg-convert (librsvg2-bin) is needed";
+  const platform::PixelImage reference = Png(GoldenPath("tests/batch/golden", "site1_screen_plot.png"));
+  ASSERT_EQ(raster.width, reference.width);
+  ASSERT_EQ(raster.height, reference.height);
+  int differ = 0;
+  for (int y = 0; y < raster.height; ++y)
+    for (int x = 0; x < raster.width; ++x) differ += raster.rgb(x, y) != reference.rgb(x, y);
+  EXPECT_EQ(differ, 0) << "pixels that differ from the screen plot's picture";
+
+  const Ran both = Batch({"plot", "--png", "--svg", "-d", ".", Demo("SITE2.R17")});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_TRUE(fs::exists("SITE2.PNG") && fs::exists("SITE2.SVG"));
+
+  const Ran h = Batch({"hpgl", "--svg", "-d", ".", Demo("SITE1.R17")});
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_FALSE(fs::exists("SITE1_HPGL.PNG") || fs::exists("SITE1.PLT"));
+  const std::string hpgl = ReadBytes("SITE1_HPGL.SVG");
+  EXPECT_TRUE(WellFormedXml("SITE1_HPGL.SVG"));
+  const output::HpglDrawing drawn =
+      output::InterpretHpgl(ReadBytes(GoldenPath("tests/output/golden", "demo_smooth0.plt")));
+  EXPECT_EQ(hpgl, output::HpglSvg(drawn));
+  ExpectGoldenBytes(GoldenPath("tests/batch/golden", "site1_hpgl.svg"), hpgl);
+  // Every stroke of the drawing is in one of the polylines.
+  size_t segments = 0;
+  for (const SvgPolyline& l : SvgPolylines(hpgl)) segments += l.points.size() - 1;
+  EXPECT_EQ(segments, drawn.strokes.size());
+
+  const Ran p = Batch({"printer", "--svg", "-d", ".", Demo("SITE1.R17")});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_FALSE(fs::exists("SITE1_PRN.PNG"));
+  const std::string page = ReadBytes("SITE1_PRN.SVG");
+  EXPECT_TRUE(WellFormedXml("SITE1_PRN.SVG"));
+  EXPECT_EQ(SvgRootAttribute(page, "width"), "8in");
+  ExpectGoldenBytes(GoldenPath("tests/batch/golden", "site1_prn.svg"), page);
 }
 
 }  // namespace plots

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/svg_check.h"
+#include "common/temp_dir.h"
 #include "platform/png.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -186,7 +189,7 @@ TEST_F(RunProgramTest, HelpShowsTheOptions) {
   EXPECT_EQ(Run({"--help"}, [&](platform::VirtualPC&) { started = true; return 0; }), 0);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(started);
-  for (const char* option : {"--frontend", "--keys", "--screen-dump", "--attr-dump", "--png", "--adapter",
+  for (const char* option : {"--frontend", "--keys", "--screen-dump", "--attr-dump", "--png", "--svg", "--adapter",
                              "--mute", "--sound-log", "[FOLDER]",
                              "in the folder that holds your survey"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
@@ -233,6 +236,75 @@ TEST_F(RunProgramTest, PictureShowsTheScreenAtTheEnd) {
     EXPECT_EQ(image.height, c.height);
     EXPECT_EQ(image.rgb(10, 10), c.mode == 0 ? platform::PaletteRgb(0) : platform::PaletteRgb(14));
   }
+}
+
+// --svg at the same moment as --png: the screen's pixels as rectangles
+// (rasterised, the PNG pixel for pixel) in a graphics mode and in text
+// mode; a vector picture the program left for the screen as it stands
+// instead; and the pixels again once anything was drawn after it.  An
+// older file of the name is replaced whole.
+TEST_F(RunProgramTest, SvgPictureAtTheSameMomentAsThePng) {
+  struct Case {
+    const char* what;
+    int mode;
+    bool vector, drawn_after;
+  };
+  const Case cases[] = {
+      {"graphics", 12, false, false},
+      {"text", 0, false, false},
+      {"a vector picture", 12, true, false},
+      {"a vector picture drawn over", 9, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path png = dir_ / "screen.png", svg = dir_ / "screen.svg";
+    { std::ofstream(svg) << "an older, longer file than the picture ............................"; }
+    EXPECT_EQ(Run({"--frontend", "headless", "--png", png.string(), "--svg", svg.string()},
+                  [&](platform::VirtualPC& pc) {
+                    pc.screen().SetMode(c.mode);
+                    pc.screen().SetColour(14, 1);
+                    pc.screen().Print("SVG");
+                    pc.screen().PSet(10, 30, 12);
+                    if (c.vector) pc.screen().SetVectorPicture([] { return std::string("<svg>v</svg>\n"); });
+                    if (c.drawn_after) pc.screen().PSet(11, 30, 12);
+                    pc.WaitKey();
+                    return 0;
+                  }),
+              0)
+        << err_;
+    const std::string text = testcommon::ReadBytes(svg);
+    if (c.vector && !c.drawn_after) {
+      EXPECT_EQ(text, "<svg>v</svg>\n");
+      continue;
+    }
+    EXPECT_TRUE(testcommon::WellFormedXml(svg));
+    platform::PixelImage want, got;
+    ASSERT_TRUE(platform::ReadPng(png.string(), want));
+    ASSERT_TRUE(testcommon::RasteriseSvg(svg, got)) << "rsvg-convert (librsvg2-bin) is needed";
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int differ = 0;
+    for (int y = 0; y < want.height; ++y)
+      for (int x = 0; x < want.width; ++x) differ += got.rgb(x, y) != want.rgb(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+  // Nothing is left under a temporary name.
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().rfind(".screen.svg", 0), std::string::npos) << e.path();
+}
+
+TEST_F(RunProgramTest, SvgThatCannotBeWrittenFailsTheRun) {
+  const std::string path = (dir_ / "no-such-dir" / "screen.svg").string();
+  EXPECT_EQ(Run({"--frontend", "headless", "--svg", path}, Echo), 1);
+  EXPECT_NE(err_.find("cannot write picture " + path), std::string::npos) << err_;
+}
+
+TEST(CompanionArgs, CarryTheSvgPictureOn) {
+  const RunOptions o = ParseRunOptions({"--svg=s.svg"});
+  const std::vector<std::string> args = CompanionArgs(o, FrontendKind::kHeadless, "");
+  const std::vector<std::string> want = {"--svg", (fs::current_path() / "s.svg").string()};
+  EXPECT_NE(std::search(args.begin(), args.end(), want.begin(), want.end()), args.end());
+  EXPECT_EQ(ParseRunOptions(args).svg, o.svg);
 }
 
 TEST_F(RunProgramTest, DumpThatCannotBeWrittenFailsTheRun) {

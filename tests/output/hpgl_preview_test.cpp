@@ -3,7 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include <fstream>
+#include <vector>
+
+#include "common/svg_check.h"
+#include "common/temp_dir.h"
 #include "output/hpgl_preview.h"
+#include "svg/svg.h"
 #include "plotter_fixture.h"
 
 namespace plottertest {
@@ -118,3 +124,106 @@ TEST(HpglPicture, PaperIsWhiteAndPensHaveTheirColours) {
 
 }  // namespace
 }  // namespace plottertest
+
+namespace plottersvgtest {
+namespace {
+
+using namespace testcommon;
+using Points = std::vector<std::pair<double, double>>;
+using output::InterpretHpgl;
+
+// Every pen-down run one polyline in plotter units: the pen lifted and put
+// down again at the same place starts a new one, a change of pen too, a
+// move with the pen up draws nothing and neither does the pen put away.
+TEST(HpglSvg, OnePolylinePerPenDownRunInPlotterUnits) {
+  const std::string text = output::HpglSvg(InterpretHpgl(
+      "IN;SP1;PU100,100;PD200,100,200,300;PU;PA500,500;PD;PA600,600;"
+      "SP2;PD700,600;PU700,600;PD800,600;PU;SP0;PD900,900;"));
+  EXPECT_TRUE(WellFormedXmlText(text)) << text;
+  EXPECT_EQ(SvgRootAttribute(text, "viewBox"), "0 0 10414 7650");
+  EXPECT_EQ(SvgRootAttribute(text, "width"), "10.25in");
+  EXPECT_EQ(SvgRootAttribute(text, "height"), "7.53in");
+  EXPECT_NE(text.find("transform=\"matrix(1 0 0 -1 0 7650)\""), std::string::npos)
+      << "y must run upwards as on paper";
+  const std::vector<SvgPolyline> lines = SvgPolylines(text);
+  ASSERT_EQ(lines.size(), 4u) << text;
+  struct Want {
+    const char* klass;
+    uint32_t rgb;
+    Points points;
+  };
+  const Want want[] = {
+      {"pen1", platform::PaletteRgb(output::PenColour(1)), {{100, 100}, {200, 100}, {200, 300}}},
+      {"pen1", platform::PaletteRgb(output::PenColour(1)), {{500, 500}, {600, 600}}},
+      {"pen2", platform::PaletteRgb(output::PenColour(2)), {{600, 600}, {700, 600}}},
+      {"pen2", platform::PaletteRgb(output::PenColour(2)), {{700, 600}, {800, 600}}},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[i].klass, want[i].klass) << i;
+    EXPECT_EQ(lines[i].stroke, svg::Colour(want[i].rgb)) << i;
+    EXPECT_EQ(lines[i].points, want[i].points) << i;
+  }
+  EXPECT_EQ(svg::Colour(platform::PaletteRgb(output::PenColour(2))), "#aa0000");
+}
+
+// A dash is one line, also where it goes on round a corner; the gaps are
+// not drawn.  (Line type 3: 70% of a 517-unit pattern drawn, 30% not.)
+TEST(HpglSvg, DashesAreLinesOfTheirOwnAndGoOnRoundCorners) {
+  const output::HpglDrawing d = InterpretHpgl("IN;SP1;LT3;PU0,0;PD600,0,600,600;PU;");
+  const std::vector<SvgPolyline> lines = SvgPolylines(output::HpglSvg(d));
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines[1].points.size(), 3u);
+  EXPECT_NEAR(lines[1].points[0].first, 516.9, 0.5);
+  EXPECT_NEAR(lines[1].points[1].first, 600, 0.01);
+  EXPECT_NEAR(lines[1].points[1].second, 0, 0.01);
+  EXPECT_NEAR(lines[1].points[2].second, 278.7, 0.5);
+  EXPECT_NEAR(lines[2].points[0].second, 433.8, 0.5);
+  EXPECT_NEAR(lines[2].points[1].second, 600, 0.01);
+}
+
+// Rasterised, the picture has its lines where the PNG preview has them:
+// the rows with ink agree (a line near the top of the paper is near the
+// top of the picture).
+TEST(HpglSvg, RasterisedItShowsWhatThePreviewShows) {
+  const output::HpglDrawing d =
+      InterpretHpgl("IN;SP1;PU500,7000;PD9000,7000;PU500,1000;PD9000,1000;SP4;PU5000,3000;PD5000,5000;");
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(dir.Enter("hpgl_svg_"));
+  { std::ofstream("plot.svg") << output::HpglSvg(d); }
+  platform::PixelImage got;
+  ASSERT_TRUE(RasteriseSvg("plot.svg", got, 1025)) << "rsvg-convert (librsvg2-bin) is needed";
+  dir.Leave();
+  // 7.53 by 10.25 inches at 1025 pixels across: 753 rows (rsvg-convert may
+  // add a last row that the paper only touches).
+  ASSERT_GE(got.height, 753);
+  const platform::PixelImage want = output::RenderHpglImage(d, 1025, 753);
+  auto ink_rows = [](const platform::PixelImage& img, int x) {
+    std::vector<int> rows;
+    for (int y = 0; y < 753; ++y) {
+      const size_t alpha = (static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4 + 3;
+      if ((img.rgb(x, y) & 0xFF) < 0x80 && img.rgba[alpha] > 0x80) rows.push_back(y);
+    }
+    return rows;
+  };
+  // Column 300 crosses both black lines; the blue line is near column 492.
+  const std::vector<int> svg_rows = ink_rows(got, 300), png_rows = ink_rows(want, 300);
+  ASSERT_EQ(png_rows.size(), 2u);
+  ASSERT_FALSE(svg_rows.empty());
+  for (int y : svg_rows) {
+    EXPECT_TRUE(std::abs(y - png_rows[0]) <= 1 || std::abs(y - png_rows[1]) <= 1)
+        << y << " (the preview's rows " << png_rows[0] << ", " << png_rows[1] << ")";
+  }
+  EXPECT_LT(svg_rows.front(), got.height / 2);
+  EXPECT_GT(svg_rows.back(), got.height / 2);
+  // The blue pen in blue (its edges blended with the paper).
+  int blue = 0;
+  for (int y = 0; y < got.height; ++y)
+    for (int x = 480; x < 505; ++x) {
+      const uint32_t c = got.rgb(x, y);
+      if ((c & 0xFF) > ((c >> 16) & 0xFF) + 0x40) ++blue;
+    }
+  EXPECT_GT(blue, 50);
+}
+
+}  // namespace
+}  // namespace plottersvgtest

@@ -1,8 +1,13 @@
 // The preview interpreter: what a 9-pin printer does with the bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "common/svg_check.h"
+#include "common/temp_dir.h"
 #include "output/printer_preview.h"
 
 namespace {
@@ -99,6 +104,84 @@ TEST(PrinterPreview, PageEndsAfterFiftyInches) {
   PrinterPreview q('E', 1);
   q.Feed(std::string(49, '\n') + std::string(49, '\n') + Image({0x01}));  // 98 x 12 rows
   EXPECT_TRUE(q.Dot(0, 98 * 12 + 7));
+}
+
+// The dots an SVG page shows: its rectangles (1/360 inch units, a dot 3
+// wide and 5 high) taken back to dot columns and rows, and its paths.
+struct SvgDots {
+  std::set<std::pair<int, int>> dots;  // column, row
+  size_t paths = 0;
+};
+SvgDots DotsOf(const std::string& text) {
+  SvgDots out;
+  for (const testcommon::SvgPath& p : testcommon::SvgPaths(text)) {
+    EXPECT_EQ(p.fill, "#000000");
+    ++out.paths;
+    for (const testcommon::SvgRect& r : p.rects) {
+      EXPECT_TRUE(r.x % 3 == 0 && r.width % 3 == 0 && r.y % 5 == 0 && r.height == 5)
+          << "off the dot grid: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+      for (int c = r.x / 3; c < (r.x + r.width) / 3; ++c) out.dots.insert({c, r.y / 5});
+    }
+  }
+  return out;
+}
+
+// The printer plot sends a column byte of 13 (dots on rows 5, 6 and 8:
+// weights 8, 4 and 1) as 15, so the page shows rows 5 to 8 there; the next
+// band, 8/72 inch down, a full column.  One path per band of 8 dot rows,
+// on paper of the line's width in inches (at least one inch high).
+TEST(PrinterPreviewSvg, TheDotsOfTheBytesOnTheDotGrid) {
+  PrinterPreview p('E', 1);
+  p.Feed(std::string("\x1b" "A\x08") + Image({15, 0x80, 0x01}) + "\r\n" + Image({0xFF}) + "\r\n");
+  const std::string text = p.Svg();
+  EXPECT_TRUE(testcommon::WellFormedXmlText(text)) << text;
+  EXPECT_EQ(testcommon::SvgRootAttribute(text, "width"), "1in");
+  EXPECT_EQ(testcommon::SvgRootAttribute(text, "height"), "1in");
+  EXPECT_EQ(testcommon::SvgRootAttribute(text, "viewBox"), "0 0 360 360");
+  const SvgDots got = DotsOf(text);
+  std::set<std::pair<int, int>> want = {{0, 4}, {0, 5}, {0, 6}, {0, 7}, {1, 0}, {2, 7}};
+  for (int r = 8; r < 16; ++r) want.insert({0, r});
+  EXPECT_EQ(got.dots, want);
+  EXPECT_EQ(got.paths, 2u);
+
+  // Rasterised at 360 pixels an inch every dot is 3 x 5 pixels exactly.
+  testcommon::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(dir.Enter("printer_svg_"));
+  { std::ofstream("page.svg") << text; }
+  platform::PixelImage raster;
+  ASSERT_TRUE(testcommon::RasteriseSvg("page.svg", raster, 360)) << "rsvg-convert (librsvg2-bin) is needed";
+  dir.Leave();
+  ASSERT_EQ(raster.width, 360);
+  ASSERT_EQ(raster.height, 360);
+  int differ = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 360; ++x)
+      differ += (raster.rgb(x, y) == 0x000000) != want.count({x / 3, y / 5});
+  EXPECT_EQ(differ, 0);
+
+  // The second band alone: its rows from the top, the paper as high as it.
+  const std::string band = p.Svg(8, 8);
+  EXPECT_EQ(testcommon::SvgRootAttribute(band, "height"), "0.1111in");
+  EXPECT_EQ(testcommon::SvgRootAttribute(band, "viewBox"), "0 0 360 40");
+  std::set<std::pair<int, int>> second;
+  for (int r = 0; r < 8; ++r) second.insert({0, r});
+  EXPECT_EQ(DotsOf(band).dots, second);
+}
+
+// Dots side by side are one rectangle, and the page is as long as its dots.
+TEST(PrinterPreviewSvg, RowsOfDotsJoinAndALongPageKeepsItsLength) {
+  PrinterPreview p('E', 2);
+  p.Feed(std::string(12, '\n') + Image({0x80, 0x80, 0x80, 0, 0x80}) + "\r" + std::string(12, '\n') +
+         Image({0x01}));
+  const std::string text = p.Svg();
+  EXPECT_EQ(testcommon::SvgRootAttribute(text, "width"), "2in");
+  EXPECT_EQ(testcommon::SvgRootAttribute(text, "height"), "4.1111in");  // 2 x 12 x 12 rows + 8
+  const auto paths = testcommon::SvgPaths(text);
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0].rects, (std::vector<testcommon::SvgRect>{{0, 720, 9, 5}, {12, 720, 3, 5}}));
+  PrinterPreview q('E', 1);
+  q.Feed(std::string(20, '\n') + Image({0x01}));  // the dot on row 247: 248 rows
+  EXPECT_EQ(testcommon::SvgRootAttribute(q.Svg(), "height"), "3.4444in");
 }
 
 }  // namespace

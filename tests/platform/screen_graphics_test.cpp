@@ -381,3 +381,45 @@ TEST(ScreenGraphicsText, ClearBlanksPixelsAndGrid) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// A vector picture stands for the screen only while nothing has changed on
+// it since it was left: a pixel, a character, a clear or a mode switch each
+// make it stale, and a new one stands again.
+TEST(ScreenVectorPicture, OnlyWhileTheScreenIsUnchanged) {
+  struct Case {
+    const char* what;
+    void (*change)(Screen&);
+  };
+  const Case cases[] = {
+      {"a pixel", [](Screen& s) { s.PSet(1, 1, 4); }},
+      {"a character", [](Screen& s) { s.Print("x"); }},
+      {"a clear", [](Screen& s) { s.Clear(); }},
+      {"a mode switch", [](Screen& s) { s.SetMode(0); }},
+      {"a box", [](Screen& s) { s.Box(0, 0, 5, 5, 2, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen s(Adapter::kVga);
+    EXPECT_EQ(s.VectorPicture(), "") << "nothing left yet";
+    ASSERT_TRUE(s.SetMode(12));
+    s.PSet(10, 10, 15);
+    int made = 0;
+    s.SetVectorPicture([&made] {
+      ++made;
+      return std::string("<svg/>");
+    });
+    EXPECT_EQ(made, 0) << "made only when asked for";
+    EXPECT_EQ(s.VectorPicture(), "<svg/>");
+    c.change(s);
+    EXPECT_EQ(s.VectorPicture(), "");
+    EXPECT_EQ(made, 1);
+    s.SetVectorPicture([] { return std::string("<svg>2</svg>"); });
+    EXPECT_EQ(s.VectorPicture(), "<svg>2</svg>");
+  }
+}
+
+}  // namespace
+}  // namespace platform

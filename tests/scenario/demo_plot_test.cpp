@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/golden.h"
+#include "common/svg_check.h"
 #include "platform/png.h"
 #include "scenario/scenario.h"
 
@@ -23,7 +24,8 @@ TEST(DemoSurvey, Site1PlottedWithFixedSettingsLooksLikeTheReference) {
   const fs::path png = out / "plot.png";
   scenario::ScenarioOptions options;
   options.dir = dir;
-  options.extra_args = {"--png", png.string()};
+  const fs::path svg = out / "plot.svg";
+  options.extra_args = {"--png", png.string(), "--svg", svg.string()};
   // All lines for V and 1; the plot menu; grid lines both; GO TO PLOT.
   const std::string keys =
       "<Enter>SITE1<Enter><Enter><Enter><Enter><Esc><Esc>"
@@ -38,6 +40,11 @@ TEST(DemoSurvey, Site1PlottedWithFixedSettingsLooksLikeTheReference) {
   platform::PixelImage got;
   ASSERT_TRUE(platform::ReadPng(png.string(), got));
   testcommon::ExpectGoldenImage(testcommon::GoldenPath("tests/scenario/golden", "demo_site1_vga.png"), got);
+  // The SVG at the same moment, rasterised: the same picture pixel for pixel.
+  EXPECT_TRUE(testcommon::WellFormedXml(svg));
+  platform::PixelImage drawn;
+  ASSERT_TRUE(testcommon::RasteriseSvg(svg, drawn)) << "rsvg-convert (librsvg2-bin) is needed";
+  EXPECT_TRUE(drawn == got) << "the SVG's picture differs from the PNG";
   fs::remove_all(dir);
   fs::remove_all(out);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/svg_check.h"
 #include "scenario/scenario.h"
 
 namespace {
@@ -74,6 +75,30 @@ TEST_F(PlotterScenario, PlotIntoAFileAndItsPreview) {
   ASSERT_FALSE(v.rows.empty());
   EXPECT_NE(v.rows.back().find("Plotter preview, any key to return"), std::string::npos);
   EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+// --svg on the preview: what the plotter draws, as polylines in plotter
+// units on the paper; once the preview is left the screen's pixels again.
+TEST_F(PlotterScenario, PreviewAsSvgIsThePlottersDrawing) {
+  const fs::path svg = dir_ / "preview.svg";
+  Run(kToPlotterMenu + "V", {"--svg", svg.string()});
+  ASSERT_TRUE(testcommon::WellFormedXml(svg));
+  const std::string text = scenario::ReadFile(svg);
+  EXPECT_EQ(testcommon::SvgRootAttribute(text, "viewBox"), "0 0 10414 7650");
+  const auto lines = testcommon::SvgPolylines(text);
+  ASSERT_GT(lines.size(), 100u);
+  for (const auto& l : lines) {
+    ASSERT_GE(l.points.size(), 2u);
+    EXPECT_EQ(l.klass.rfind("pen", 0), 0u);
+    for (const auto& [x, y] : l.points) {
+      EXPECT_TRUE(x >= 0 && x <= 10414 && y >= 0 && y <= 7650) << x << "," << y;
+    }
+  }
+
+  Run(kToPlotterMenu + "V ", {"--svg", svg.string()});  // any key: back in the menu
+  const std::string menu = scenario::ReadFile(svg);
+  EXPECT_EQ(testcommon::SvgRootAttribute(menu, "viewBox"), "0 0 640 400");
+  EXPECT_TRUE(testcommon::SvgPolylines(menu).empty());
 }
 
 }  // namespace

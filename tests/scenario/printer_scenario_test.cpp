@@ -8,6 +8,7 @@
 
 #include "common/golden.h"
 #include "common/scoped_env.h"
+#include "common/svg_check.h"
 #include "platform/png.h"
 #include "scenario/scenario.h"
 
@@ -60,6 +61,32 @@ TEST_F(PrinterScenario, PreviewWritesThePageAndTheMenuLeadsBackToThePlot) {
   EXPECT_EQ(page.width, 960);  // 8 inches of paper at 120 dots
   const std::string ini = scenario::ReadFile(dir_ / "PRNT11.INI");
   EXPECT_EQ(ini.substr(0, 2), " 8");  // the panel count, then the sizes
+}
+
+// --svg on the preview: the dots of the rows it shows, on paper 8 inches
+// wide; PgDn shows (and gives) the rows below; Esc back to the menu gives
+// the screen's pixels.
+TEST_F(PrinterScenario, PreviewAsSvgIsTheDotsShown) {
+  const fs::path svg = dir_ / "screen.svg";
+  auto run = [&](const std::string& keys) {
+    options_.extra_args = {"--svg", svg.string()};
+    const scenario::ScenarioResult r = scenario::RunScenario(keys, options_);
+    EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
+    EXPECT_TRUE(testcommon::WellFormedXml(svg));
+    return scenario::ReadFile(svg);
+  };
+  const std::string top = run(kPrint);
+  EXPECT_EQ(testcommon::SvgRootAttribute(top, "width"), "8in");
+  // The screen shows 470 rows of the page scaled by 640/960: 705 pixel
+  // rows of 5/3 each, 423 dot rows.
+  EXPECT_EQ(testcommon::SvgRootAttribute(top, "viewBox"), "0 0 2880 2115");
+  const auto top_paths = testcommon::SvgPaths(top);
+  ASSERT_FALSE(top_paths.empty());
+  const std::string next = run(std::string(kPrint) + "<PgDn>");
+  EXPECT_NE(next, top);
+  EXPECT_FALSE(testcommon::SvgPaths(next).empty());
+  const std::string menu = run(std::string(kPrint) + "<Esc>");
+  EXPECT_EQ(testcommon::SvgRootAttribute(menu, "viewBox"), "0 0 640 400");
 }
 
 }  // namespace

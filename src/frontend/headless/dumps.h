@@ -31,4 +31,15 @@ bool WriteTextFile(const std::string& path, const std::string& text, bool append
 // the file cannot be written.
 bool WriteScreenPng(const platform::VirtualPC& pc, const std::string& path);
 
+// The visible screen as an SVG picture: what the program left as vectors
+// for the screen as it stands (the plotter's drawing in plotter units, the
+// printer's dots of the rows shown), else the picture --png writes as
+// rectangles of runs of one colour, pixel for pixel.
+std::string ScreenSvgText(const platform::VirtualPC& pc);
+
+// Writes it under a temporary name beside the file and puts it in place
+// only once it is whole, so an older file is never left half replaced;
+// false (with errno set) when it cannot be written.
+bool WriteScreenSvg(const platform::VirtualPC& pc, const std::string& path);
+
 }  // namespace frontend
