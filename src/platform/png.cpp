@@ -1,5 +1,7 @@
 #include "platform/png.h"
 
+#include "platform/host_file.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -17,10 +19,18 @@ bool WritePng(const std::string& path, const PixelImage& image) {
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGBA;
-  const int ok = png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr);
+  // Made in memory first, then put in place whole.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return false;
+  }
+  std::string bytes(size, '\0');
+  const int ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgba.data(), 0, nullptr);
   png_image_free(&png);
-  if (!ok) std::remove(path.c_str());
-  return ok != 0;
+  if (!ok) return false;
+  bytes.resize(size);
+  return ReplaceHostFile(path, bytes);
 }
 
 bool ReadPng(const std::string& path, PixelImage& image) {

@@ -1,10 +1,12 @@
 // Screen pictures and PNG files.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "platform/png.h"
@@ -125,6 +127,35 @@ TEST(Png, FailuresAreReported) {
   }
   EXPECT_FALSE(ReadPng(not_png, untouched));
   std::remove(not_png.c_str());
+}
+
+// A picture takes its name only whole: an older file is replaced in one
+// step, and a write that cannot be put in place (a folder of that name)
+// leaves the folder and no hidden file behind.
+TEST(Png, ReplacesAnOlderFileWholeAndLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TempPath("png-replace"));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "taken.png");
+  {
+    std::FILE* f = std::fopen((dir / "old.png").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("an older file", f);
+    std::fclose(f);
+  }
+  PixelImage img(3, 2);
+  img.rgba[0] = 200;
+  ASSERT_TRUE(WritePng((dir / "old.png").string(), img));
+  PixelImage back;
+  ASSERT_TRUE(ReadPng((dir / "old.png").string(), back));
+  EXPECT_TRUE(back == img);
+  EXPECT_FALSE(WritePng((dir / "taken.png").string(), img));
+  EXPECT_TRUE(fs::is_directory(dir / "taken.png"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"old.png", "taken.png"}));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/host_file.h"
 #include "platform/png.h"
 #include "platform/render.h"
 #include "svg/svg.h"
@@ -81,45 +82,7 @@ std::string ScreenSvgText(const platform::VirtualPC& pc) {
 }
 
 bool WriteScreenSvg(const platform::VirtualPC& pc, const std::string& path) {
-  const std::string text = ScreenSvgText(pc);
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = folder + "." + base + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  std::string_view left = text;
-  bool ok = true;
-  while (ok && !left.empty()) {
-    const ssize_t n = write(fd, left.data(), left.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      ok = false;
-    } else {
-      left.remove_prefix(static_cast<size_t>(n));
-    }
-  }
-  // A new file gets the usual permissions (mkstemp makes it private).
-  if (ok) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    ok = fchmod(fd, 0666 & ~mask) == 0;
-  }
-  if (ok) ok = fsync(fd) == 0;
-  int failed = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    failed = errno;
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    failed = errno;
-  }
-  if (ok) return true;
-  unlink(temporary.c_str());
-  errno = failed;
-  return false;
+  return platform::ReplaceHostFile(path, ScreenSvgText(pc));
 }
 
 }  // namespace frontend
