@@ -7,14 +7,18 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/batch.h"
 #include "batch/plots.h"
+#include "output/plotter_settings.h"
+#include "output/printer_settings.h"
 #include "platform/errors.h"
 
 namespace {
@@ -190,6 +194,9 @@ int main(int argc, char** argv) {
                  "Write the picture NAME_HPGL.PNG (the default without --plt and --svg)");
   hpgl->add_flag("--svg", hpgl_svg,
                  "Write the picture NAME_HPGL.SVG (the pens' lines in plotter units)");
+  std::string hpgl_settings;
+  hpgl->add_option("--settings", hpgl_settings,
+                   "Plotter settings file to use in place of PLOT11.INI of the current folder");
   hpgl->add_option("--smoothing", smoothing, "Points per station interval, 0-9 (default: the settings file's)")
       ->check(CLI::Range(0, 9));
   hpgl->add_option("--width", width, "Width of the picture in pixels")->check(CLI::Range(16, 20000))->default_str("1025");
@@ -210,6 +217,9 @@ int main(int argc, char** argv) {
                     "Write the page NAME_PRN.PNG (the default without --prn and --svg)");
   printer->add_flag("--svg", printer_svg,
                     "Write the page NAME_PRN.SVG (the dots, on paper of its size in inches)");
+  std::string printer_settings;
+  printer->add_option("--settings", printer_settings,
+                      "Printer settings file to use in place of PRNT11.INI of the current folder");
 
   CLI11_PARSE(app, argc, argv);
 
@@ -227,6 +237,23 @@ int main(int argc, char** argv) {
   }
 
   platform::Files files;
+  // A settings file named on the command line is read whole and stands in
+  // for the one the menus read from the current folder.
+  std::string settings_bytes;
+  const auto use_settings = [&](const std::string& path, const char* name) {
+    if (path.empty()) return true;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (!(in && bytes << in.rdbuf()) && !in.eof()) {
+      std::cerr << "korvel-batch: cannot read settings file " << path << "\n";
+      return false;
+    }
+    settings_bytes = bytes.str();
+    files.SetMemoryFile(name, settings_bytes);
+    return true;
+  };
+  if (hpgl->parsed() && !use_settings(hpgl_settings, output::kPlotterSettingsFile)) return 2;
+  if (printer->parsed() && !use_settings(printer_settings, output::kPrinterIniName)) return 2;
   auto store = std::make_unique<store::SurveyStore>();
   try {
     if (convert->parsed()) {

@@ -392,6 +392,17 @@ TEST_F(BatchTool, HpglPlotsEqualThePlottersGoldenFiles) {
   const Ran second = Batch({"hpgl", "--plt", Demo("SITE1.R17"), "-d", "."});
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(ReadBytes("SITE1.PLT"), ReadBytes(GoldenPath("tests/output/golden", "demo_smooth4.plt")));
+
+  // The same settings kept elsewhere, named with --settings.
+  fs::create_directory("set");
+  fs::rename("PLOT11.INI", "set/SITE1.INI");
+  fs::remove("SITE1.PLT");
+  const Ran named = Batch({"hpgl", "--plt", "--settings", "set/SITE1.INI", Demo("SITE1.R17"), "-d", "."});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadBytes("SITE1.PLT"), ReadBytes(GoldenPath("tests/output/golden", "demo_smooth4.plt")));
+  const Ran missing = Batch({"hpgl", "--plt", "--settings", "set/NONE.INI", Demo("SITE1.R17"), "-d", "."});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "korvel-batch: cannot read settings file set/NONE.INI\n");
 }
 
 // The printer's bytes and page with a PRNT11.INI holding the settings of
@@ -414,6 +425,14 @@ TEST_F(BatchTool, PrinterPlotsEqualThePrintersGoldenFiles) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes("SITE1.PRN"), ReadBytes(GoldenPath("tests/output/golden", "printer_site1_epson.prn")));
   EXPECT_EQ(Png("SITE1_PRN.PNG"), Png(GoldenPath("tests/output/golden", "printer_site1_epson.png")));
+
+  // The same settings kept elsewhere, named with --settings.
+  fs::create_directory("set");
+  fs::rename("PRNT11.INI", "set/EPSON.INI");
+  fs::remove("SITE1.PRN");
+  const Ran named = Batch({"printer", "--prn", "--settings", "set/EPSON.INI", Demo("SITE1.R17"), "-d", "."});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadBytes("SITE1.PRN"), ReadBytes(GoldenPath("tests/output/golden", "printer_site1_epson.prn")));
 }
 
 // The screen plot of the demo survey against its reference picture; a
