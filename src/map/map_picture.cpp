@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/fonts.h"
 #include "platform/map_module.h"
@@ -213,9 +212,7 @@ std::string TickText(double value, double step) {
   while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6) {
     ++decimals;
   }
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
+  return NumberText(value, decimals);
 }
 
 // ---- the picture
@@ -291,10 +288,9 @@ void DrawMap(Canvas& c, const MapPicture& pic) {
       for (int x = x0; x <= x0 + len; ++x) c.Pixel(x, y, (x - x0) * 2 < len ? Ink::kText : Ink::kFrame);
     }
     for (int y = y0 - 3; y < y0 + 4; ++y) c.Pixel(x0, y, Ink::kText), c.Pixel(x0 + len, y, Ink::kText);
-    char label[48];
-    std::snprintf(label, sizeof label, "%g m", metres);
+    const std::string label = NumberText(metres, -1) + " m";
     c.Text(l.scale_row, x0 / 8 + 1, "0", Ink::kText);
-    const int end_col = (x0 + len) / 8 + 1 - static_cast<int>(std::string(label).size()) / 2;
+    const int end_col = (x0 + len) / 8 + 1 - static_cast<int>(label.size()) / 2;
     c.Text(l.scale_row, std::max(x0 / 8 + 3, end_col), label, Ink::kText);
   }
 

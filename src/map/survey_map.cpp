@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "platform/map_module.h"
 
@@ -67,12 +67,15 @@ KorvelGridRequest GridRequest(const MapOptions& options, const GridSpec& spec) {
 const char* ComponentUnit(char component) { return component == 'I' ? "ppt" : "mS/m"; }
 const char* ComponentName(char component) { return component == 'I' ? "Inphase" : "Conductivity"; }
 
-namespace {
-std::string Short(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+std::string NumberText(double v, int decimals) {
+  char buf[64];
+  const auto r = decimals < 0 ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6)
+                              : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
 }
+
+namespace {
+std::string Short(double v) { return NumberText(v, -1); }
 }  // namespace
 
 std::string MethodText(const MapOptions& options, const GridSpec& spec) {

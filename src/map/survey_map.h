@@ -57,6 +57,10 @@ KorvelGridRequest GridRequest(const MapOptions& options, const GridSpec& spec);
 // The reading of the chosen component.
 inline float Reading(const MapPoint& p, char component) { return component == 'I' ? p.inph : p.cond; }
 
+// A number with `decimals` decimals, or (decimals < 0) with up to six
+// significant digits and no trailing zeros ("0.8", "25", "1e+06").
+std::string NumberText(double v, int decimals);
+
 // The unit of the component's readings: "mS/m" or "ppt".
 const char* ComponentUnit(char component);
 // "Conductivity" or "Inphase".
