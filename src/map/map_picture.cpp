@@ -112,8 +112,10 @@ uint32_t RampRgb(double t) {
 
 void ScreenCanvas::RampPixel(int x, int y, double t) {
   if (screen_.mode() == 2) {
-    // Two colours: a checker density is all there is; light above the middle.
-    screen_.PSet(x, y, t >= 0.5 ? 1 : ((x + y) % 2 == 0 && t >= 0.25 ? 1 : 0));
+    // Two colours: the share of lit pixels tells the value (ordered
+    // dithering over 4 x 4 pixels, 17 levels).
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    screen_.PSet(x, y, t * 16 > kBayer[y & 3][x & 3] + 0.5 ? 1 : 0);
     return;
   }
   const int band = std::clamp(static_cast<int>(t * kScreenRamp.size()), 0, static_cast<int>(kScreenRamp.size()) - 1);
@@ -131,7 +133,7 @@ void ScreenCanvas::Text(int row, int col, const std::string& text, Ink ink) {
   screen_.SetColour(fg, bg);
 }
 
-int ScreenCanvas::RampSteps() const { return screen_.mode() == 2 ? 2 : static_cast<int>(kScreenRamp.size()); }
+int ScreenCanvas::RampSteps() const { return screen_.mode() == 2 ? 0 : static_cast<int>(kScreenRamp.size()); }
 
 void ImageCanvas::RampPixel(int x, int y, double t) {
   if (x >= 0 && y >= 0 && x < image_.width && y < image_.height) image_.set_rgb(x, y, RampRgb(t));
@@ -203,13 +205,18 @@ std::vector<double> BarTicks(double low, double high, int most) {
   for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step) {
     ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
   }
-  if (ticks.empty()) ticks = {low, high};
+  // Fewer than two round values: the ends themselves.
+  if (ticks.size() < 2) ticks = {low, high};
   return ticks;
 }
 
 std::string TickText(double value, double step) {
+  // As many decimals as the step has (to a thousandth of itself: the
+  // readings are single precision).
+  step = std::fabs(step);
   int decimals = 0;
-  while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6) {
+  for (double scaled = step; decimals < 4 && std::fabs(scaled - std::round(scaled)) > 1e-3 * std::max(1.0, scaled);
+       scaled *= 10) {
     ++decimals;
   }
   return NumberText(value, decimals);
@@ -268,7 +275,8 @@ void DrawMap(Canvas& c, const MapPicture& pic) {
   Rect(c, l.bar_x - 1, l.bar_y - 1, l.bar_x + l.bar_w, l.bar_y + l.bar_h, Ink::kFrame);
   c.Text(l.bar_y / 8 - 1, l.bar_x / 8 - 1, ComponentUnit(pic.component), Ink::kText);
   const std::vector<double> ticks = BarTicks(g.low, g.high, std::clamp(l.bar_h / 40, 2, 11));
-  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : std::max(1e-3, std::fabs(static_cast<double>(g.high)));
+  double step = ticks[1] - ticks[0];
+  if (step == 0) step = ticks[0] != 0 ? ticks[0] : 1;  // one value: as many decimals as it has
   int last_row = -1;
   for (double v : ticks) {
     const int y = l.bar_y + static_cast<int>(std::lround((1.0 - fraction(v)) * (l.bar_h - 1)));

@@ -88,7 +88,7 @@ MapLayout LayOut(const GridSpec& spec, int width, int height);
 // most `longest`.
 double ScaleBarLength(double longest);
 // The values labelled on the colour bar: round numbers from low to high
-// (low and high themselves when the range is empty).
+// (low and high themselves when fewer than two round numbers fit).
 std::vector<double> BarTicks(double low, double high, int most);
 // A value as the labels show it (no more decimals than the step needs).
 std::string TickText(double value, double step);

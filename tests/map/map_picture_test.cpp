@@ -30,6 +30,7 @@ TEST(BarTicks, RoundStepsInsideTheRange) {
       {0, 1, 6, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
       {-0.62, 3.3, 5, {0, 1, 2, 3}},
       {7, 7, 6, {7, 7}},  // an empty range: its one value at both ends
+      {15.2, 58.9, 2, {15.2, 58.9}},  // one round value only: the ends
   };
   for (const Case& c : cases) {
     const std::vector<double> got = map::BarTicks(c.low, c.high, c.most);
@@ -39,6 +40,10 @@ TEST(BarTicks, RoundStepsInsideTheRange) {
   EXPECT_EQ(map::TickText(0.4, 0.2), "0.4");
   EXPECT_EQ(map::TickText(40, 10), "40");
   EXPECT_EQ(map::TickText(-0.25, 0.05), "-0.25");
+  // Single-precision ends keep the decimals they have, not float noise.
+  EXPECT_EQ(map::TickText(15.2f, 58.9f - 15.2f), "15.2");
+  EXPECT_EQ(map::TickText(58.9f, 58.9f), "58.9");
+  EXPECT_EQ(map::TickText(1.0 / 3, 1.0 / 3), "0.333");  // a thousandth of itself
 }
 
 int Lightness(uint32_t rgb) { return static_cast<int>(299 * (rgb >> 16) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF)); }
