@@ -8,7 +8,7 @@ namespace batch {
 std::vector<map::MapPoint> MapPoints(const store::SurveyStore& s, const GeometryOptions& options) {
   std::vector<map::MapPoint> points;
   ContourPoints(s, options, [&](int line, float x, float y, const store::SurveyPoint& pt) {
-    points.push_back({x, y, pt.Cond, pt.Inph, line});
+    points.push_back({x, y, pt.Cond, pt.Inph, line, (pt.PointFlag & store::kFlagSegment) != 0});
   });
   return points;
 }

@@ -251,7 +251,7 @@ void DrawMap(Canvas& c, const MapPicture& pic) {
   };
   const std::vector<MapPoint>& pts = *pic.points;
   for (size_t i = 1; i < pts.size(); ++i) {
-    if (pts[i].line != pts[i - 1].line) continue;
+    if (pts[i].line != pts[i - 1].line || pts[i].segment_start) continue;
     int x0, y0, x1, y1;
     to_px(pts[i - 1], x0, y0);
     to_px(pts[i], x1, y1);

@@ -1,6 +1,6 @@
 #pragma once
 // The picture of a survey map: the grid as a colour map, the survey lines
-// and points over it, a colour bar with its values and a scale bar.  One
+// (each segment joined up on its own) and points over it, a colour bar with its values and a scale bar.  One
 // drawing serves the screen (the virtual PC's 16-colour framebuffer, where
 // the colours come in bands) and the PNG (RGBA, a continuous ramp), through
 // a small canvas.  Text goes on the 8 x 8 character cells of both.

@@ -15,6 +15,7 @@ struct MapPoint {
   double x = 0, y = 0;
   float cond = 0, inph = 0;
   int line = 0;  // points of one line are consecutive and share this number
+  bool segment_start = false;  // a new segment of the line begins here (not joined to the point before)
 };
 
 enum class Method { kInverseDistance, kLinear };

@@ -563,7 +563,7 @@ class ContourMenu {
           *k_.store, st_.settings, st_.running, ask,
           [&](std::string_view text) { files.Print(kFile, text); },
           [&](int line, float x, float y, const store::SurveyPoint& pt) {
-            placed.push_back({x, y, pt.Cond, pt.Inph, line});
+            placed.push_back({x, y, pt.Cond, pt.Inph, line, (pt.PointFlag & store::kFlagSegment) != 0});
           });
       if (written > 0) {
         // The file is complete once it is closed below; its points are what

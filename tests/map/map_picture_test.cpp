@@ -3,6 +3,7 @@
 // and in a picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "map/map_picture.h"
@@ -96,6 +97,25 @@ TEST(DrawMap, NoDataIsBackgroundAndDataIsOnTheRamp) {
   EXPECT_EQ(image.rgb(l.bar_x + 8, l.bar_y + l.bar_h - 1), map::RampRgb(0.5 / l.bar_h));
   // Points are drawn over the colours.
   EXPECT_EQ(at_world(5, 15), 0x000000u);
+}
+
+TEST(DrawMap, LinesJoinTheirPointsButNotAcrossASegmentStart) {
+  // One line of three points along y 15: the third starts a new segment.
+  SmallMap m;
+  m.points = {{2, 15, 10, 0, 1}, {12, 15, 10, 0, 1}, {22, 15, 10, 0, 1, true}, {2, 5, 10, 0, 2}};
+  platform::PixelImage image(640, 480);
+  map::ImageCanvas canvas(image);
+  map::DrawMap(canvas, m.pic);
+  const map::MapLayout l = map::LayOut(m.grid.spec, 640, 480);
+  auto px = [&](double x, double y) {
+    return image.rgb(l.map_x + static_cast<int>(std::floor(x * l.scale)), l.map_y + static_cast<int>(std::floor((20 - y) * l.scale)));
+  };
+  EXPECT_EQ(px(7, 15), 0xFFFFFFu);   // the line between the first two points, white
+  EXPECT_NE(px(7, 15.5), 0xFFFFFFu);  // beside it the colour map
+  EXPECT_NE(px(14.5, 15), 0xFFFFFFu);  // no line on from the second point to the third
+  // A point alone on its line: a dot, no line from the line before.
+  EXPECT_EQ(px(2, 5), 0x000000u);
+  EXPECT_NE(px(2, 10), 0xFFFFFFu);
 }
 
 TEST(DrawMap, OnTheScreenInBandsWithItsTextInTheCells) {
