@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/map_command.h"
 #include "batch/plots.h"
 #include "output/plotter_settings.h"
 #include "output/printer_settings.h"
@@ -122,6 +123,70 @@ batch::GeometryOptions GeometryFrom(const Common& c, const Geometry& g, char for
   return o;
 }
 
+// The map command's options beside the geometry's.
+struct MapArgs {
+  Common c;
+  Geometry g;
+  std::string method = "idw";
+  batch::MapCommand command;
+};
+
+CLI::App* AddMapCommand(CLI::App& app, MapArgs& m) {
+  CLI::App* cmd = app.add_subcommand(
+      "map", "Grid the points of data files in a contour geometry and draw the map NAME_MAP.PNG "
+             "(colour map, survey lines and points, colour bar, scale bar); --geotiff also "
+             "writes the grid NAME.TIF");
+  AddCommon(cmd, m.c, false);
+  cmd->add_option("-d,--output-dir", m.c.output_dir,
+                  "Folder of the files written (default: each input's folder)");
+  AddSelection(cmd, m.c);
+  AddGeometry(cmd, m.g);
+  m.g.component = 'Q';
+  cmd->add_option("-c,--component", m.g.component, "Q conductivity (mS/m) or I inphase (ppt)")
+      ->check(CLI::IsMember({'Q', 'I'}))->default_str("Q");
+  cmd->add_option("--method", m.method,
+                  "idw: inverse distance to a power; linear: linear in the Delaunay triangles "
+                  "(no data outside them)")
+      ->check(CLI::IsMember({"idw", "linear"}))->default_str("idw");
+  cmd->add_option("--power", m.command.map.power, "Inverse distance: the power of the distance")
+      ->check(CLI::Range(0.0, 20.0))->default_str("2");
+  cmd->add_option("--cell", m.command.map.cell,
+                  "Side of a grid cell in metres (default: 1/250 of the survey's longer side)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_option("--radius", m.command.map.radius,
+                  "Inverse distance: only points within this many metres count; nodes with none "
+                  "are no data (default: every point counts)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_option("--width", m.command.width, "Width of the picture in pixels")
+      ->check(CLI::Range(320, 8000))->default_str("640");
+  cmd->add_option("--height", m.command.height, "Height of the picture in pixels")
+      ->check(CLI::Range(240, 8000))->default_str("480");
+  cmd->add_flag("--geotiff", m.command.geotiff,
+                "Also write the grid as a GeoTIFF NAME.TIF in the survey's coordinates");
+  cmd->add_option("--epsg", m.command.epsg,
+                  "The GeoTIFF's coordinate system as an EPSG code (default: none)")
+      ->check(CLI::Range(1, 999999));
+  return cmd;
+}
+
+int RunMapCommand(platform::Files& files, store::SurveyStore& store, MapArgs& m) {
+  m.command.geometry = GeometryFrom(m.c, m.g, 'A');
+  m.command.map.component = m.g.component;
+  m.command.map.method = m.method == "linear" ? map::Method::kLinear : map::Method::kInverseDistance;
+  platform::MapModule module;
+  std::string error;
+  if (!module.Load(error)) {
+    std::cerr << "korvel-batch: no map can be made: " << error << "\n";
+    return 1;
+  }
+  return ForEachInput(m.c.inputs, [&](const std::string& in) {
+    batch::LoadDataFile(files, in, {m.c.mode, m.c.orient, ""}, store);
+    const std::string stem = batch::OutputName(in, m.c.output_dir, "");
+    const size_t slash = in.rfind('/');
+    return batch::WriteMap(module, store, m.command, stem, in.substr(slash == std::string::npos ? 0 : slash + 1));
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +286,9 @@ int main(int argc, char** argv) {
   printer->add_option("--settings", printer_settings,
                       "Printer settings file to use in place of PRNT11.INI of the current folder");
 
+  MapArgs map_args;
+  CLI::App* map_cmd = AddMapCommand(app, map_args);
+
   CLI11_PARSE(app, argc, argv);
 
   if (screen->parsed() && !plot_svg) plot_png = true;
@@ -295,6 +363,7 @@ int main(int argc, char** argv) {
         return out + ": " + std::to_string(count) + (is_csv ? " rows" : " data points");
       });
     }
+    if (map_cmd->parsed()) return RunMapCommand(files, *store, map_args);
     if (screen->parsed()) {
       return ForEachInput(plot_c.inputs, [&](const std::string& in) {
         batch::LoadDataFile(files, in, {plot_c.mode, plot_c.orient, ""}, *store);

@@ -11,6 +11,7 @@ packages=(
   xvfb xfonts-base xdotool imagemagick tmux socat
   hp2xx librsvg2-bin python3
   libcli11-dev dpkg-dev
+  libgdal-dev gdal-bin
 )
 missing=()
 for p in "${packages[@]}"; do

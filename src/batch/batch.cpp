@@ -243,6 +243,14 @@ std::string ContourText(const store::SurveyStore& s, const GeometryOptions& opti
   return text;
 }
 
+int ContourPoints(const store::SurveyStore& s, const GeometryOptions& options,
+                  const output::PlacedPoint& placed) {
+  GivenAnswers ask(s, options);
+  float running = RunningStart(options);
+  return output::WriteContourLines(s, WriterSettings(options), running, ask,
+                                   [](std::string_view) {}, placed);
+}
+
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";

@@ -79,6 +79,11 @@ void AddPoints(std::map<std::string, std::array<float, 4>>& to, const std::strin
 // The contour file's text; `points` gets the number of data points.
 std::string ContourText(const store::SurveyStore& s, const GeometryOptions& options, int& points);
 
+// The points the contour file would hold, each handed to `placed` with its
+// X and Y; returns their number.
+int ContourPoints(const store::SurveyStore& s, const GeometryOptions& options,
+                  const output::PlacedPoint& placed);
+
 // The CSV table (RFC 4180: CR LF line ends, fields with a comma, quote or
 // line break quoted, quotes doubled) with a header row; one row per reading
 // of every line written (skipped readings with empty values), X and Y in the

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "output/contour_map.h"
 #include "output/contour_viewer.h"
 #include "output/contour_writer.h"
 #include "platform/errors.h"
@@ -135,6 +137,10 @@ class ContourMenu {
                            kItemCol, 0, ItemTexts(), 7, 0);
         continue;
       }
+      if (key.upper() == 'M') {
+        ShowMap();
+        continue;
+      }
       if (!key.is(platform::kEnter)) continue;
       if (sel_ <= kComponents) {
         ui_.ShowPromptHint(24, 1);
@@ -158,7 +164,7 @@ class ContourMenu {
           return kContourEndProgram;
         default: break;
       }
-      ui_.ShowPromptHint(24, 0);
+      ArrowHint();
       ui_.SetColour(7, 0);
       if (redraw) {
         DrawMenu();
@@ -228,10 +234,30 @@ class ContourMenu {
       scr_.Locate(kFirstRow + item - 1, kItemCol);
       scr_.Print(ItemRowText(item));
     }
-    ui_.ShowPromptHint(24, 0);
+    ArrowHint();
     ui_.SetColour(7, 0);
     sel_ = 1;
     row_ = kFirstRow;
+  }
+
+  // The arrow-keys hint; once a file has been written in this visit, the
+  // map key's hint before it.
+  void ArrowHint() {
+    ui_.ShowPromptHint(24, 0);
+    if (!map_points_.empty()) PrintAt(24, 3, " <M> Map ");
+  }
+
+  // The map of the file written last in this visit; before one is written a
+  // message says how to get one.
+  void ShowMap() {
+    if (map_points_.empty()) {
+      WrongKey();
+      ui_.ShowMessage(2, 0, 3, std::string_view("! NO FILE WRITTEN YET !"),
+                      std::string_view("<M> shows the map of a file once it is created"), 14, 15);
+    } else {
+      ShowContourMap(k_, map_points_, map_component_, map_file_);
+    }
+    DrawMenu();
   }
 
   void WrongKey() { k_.pc.Tone(100, 0.5); }
@@ -532,8 +558,18 @@ class ContourMenu {
       // second file of the same survey gets the same coordinates.
       st_.running = st_.running_start;
       Questions ask(*this);
-      const int written = WriteContourLines(*k_.store, st_.settings, st_.running, ask,
-                                            [&](std::string_view text) { files.Print(kFile, text); });
+      std::vector<map::MapPoint> placed;
+      const int written = WriteContourLines(
+          *k_.store, st_.settings, st_.running, ask,
+          [&](std::string_view text) { files.Print(kFile, text); },
+          [&](int line, float x, float y, const store::SurveyPoint& pt) {
+            placed.push_back({x, y, pt.Cond, pt.Inph, line, (pt.PointFlag & store::kFlagSegment) != 0});
+          });
+      if (written > 0) {
+        // The file is complete once it is closed below; its points are what
+        // the map shows.
+        map_pending_ = std::move(placed);
+      }
       if (written == 0) {
         k_.pc.Tone(100, 2);
         ui_.ShowMessage(2, 0, 3, std::string_view("There is not data written into file"),
@@ -541,6 +577,9 @@ class ContourMenu {
         files.Close(kFile);
       } else {
         files.Close(kFile);
+        map_points_ = std::move(map_pending_);
+        map_component_ = st_.settings.component;
+        map_file_ = st_.file_name;
         ViewContourFile(k_, st_.file_name, written, st_.settings.component);
       }
       files.Close(kFile);
@@ -581,6 +620,10 @@ class ContourMenu {
   platform::Screen& scr_;
   MenuState st_;
   std::string after_redraw_;  // shown once the menu is drawn again
+  // The points of the file written last in this visit, for its map.
+  std::vector<map::MapPoint> map_points_, map_pending_;
+  char map_component_ = 'B';
+  std::string map_file_;
   int sel_ = 1;
   int row_ = kFirstRow;
 };

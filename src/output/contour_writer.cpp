@@ -100,7 +100,8 @@ void PointPosition(const store::SurveyStore& s, int geometry, int line, const Li
 
 int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settings,
                       float& running, LineQuestions& ask,
-                      const std::function<void(std::string_view)>& write) {
+                      const std::function<void(std::string_view)>& write,
+                      const PlacedPoint& placed) {
   int written = 0;
   const int g = settings.geometry;
   for (int line = 1; line <= s.LineCount; ++line) {
@@ -131,6 +132,7 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
       } else {
         AppendDataLine(text, x, y, reading);
       }
+      if (placed) placed(line, x, y, pt);
       ++written;
     }
     if (!text.empty()) write(text);

@@ -86,8 +86,12 @@ void PointPosition(const store::SurveyStore& s, int geometry, int line, const Li
 // one for its points) and returns the
 // number of points written.  `running` is the running line coordinate of
 // geometries 1 and 3 (it moves on for each line written).
+// `placed`, when given, hears of every point written: the profile line, X, Y
+// and the store's point.
+using PlacedPoint = std::function<void(int line, float x, float y, const store::SurveyPoint& point)>;
 int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settings,
                       float& running, LineQuestions& ask,
-                      const std::function<void(std::string_view)>& write);
+                      const std::function<void(std::string_view)>& write,
+                      const PlacedPoint& placed = {});
 
 }  // namespace output

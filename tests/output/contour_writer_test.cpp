@@ -163,6 +163,40 @@ TEST(ContourText, ArbitraryGeometry) {
             "      4.000      6.000      2.000\r\n");
 }
 
+// What the map is drawn from: every point written is heard of once, with
+// the X and Y of its data line; comment markers, skipped readings and lines
+// left out are not.
+TEST(ContourText, PlacedPointsAreTheDataLinesWritten) {
+  store::SurveyStore s;
+  AddLine(s, "100", 'B', 'V', '1', {{0, 1, 0.5f, 0}, {10, 10001, 10001, -1}, {20, 8000, 8000, 0}, {30, 4, 0.25f, 0}});
+  AddLine(s, "OUT", 'B', 'V', '1', {{0, 9, 9, 0}});
+  AddLine(s, "HORIZ", 'B', 'H', '1', {{0, 9, 9, 0}});
+  AddLine(s, "150", 'B', 'V', '1', {{5, 2, -1.5f, 0}});
+  Answers a(s);
+  a.write = {"100", "150", "HORIZ"};
+  ContourSettings set;
+  set.format = ContourFormat::kGeneric;
+  set.component = 'B';
+  set.geometry = output::kAlongXInterval;
+  set.interval = 25;
+  float running = 75;
+  std::string text, expected;
+  std::vector<int> lines;
+  const int n = output::WriteContourLines(
+      s, set, running, a, [&](std::string_view t) { text += t; },
+      [&](int line, float x, float y, const store::SurveyPoint& pt) {
+        lines.push_back(line);
+        expected += output::ContourDataLine(x, y, pt.Cond, pt.Inph);
+      });
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(lines, (std::vector<int>{1, 1, 4}));
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(text,
+            "      0.000    100.000      1.000      0.500\r\n"
+            "     30.000    100.000      4.000      0.250\r\n"
+            "      5.000    125.000      2.000     -1.500\r\n");
+}
+
 TEST(ContourText, TypedCoordinates) {
   store::SurveyStore s;
   AddLine(s, "A", 'I', 'V', '1', {{0, 1, -0.5f, 0}});
