@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr size_t kBufferSize = 256 * 1024;
+// Bytes a bulk skip looks at in one step (one bit each of a mask).
+constexpr size_t kBlock = 64;
 
 bool IsBlank(int b) { return b == ' ' || b == '\t'; }
 bool IsLineEnd(int b) { return b == '\r' || b == '\n'; }
@@ -210,55 +212,64 @@ class FileChannel : public Channel {
     }
   }
 
+  // Passes over lines a block of bytes at a time, without copying them.  A
+  // line starts right after a CR or an LF (or where the skip starts), so the
+  // lines starting with `first` are the bytes equal to it whose byte before
+  // is a line end: each block gives the masks of its line ends, Ctrl-Z bytes
+  // and `first` bytes, and only a block holding one of them or no line end
+  // at all is looked at further.  A CR LF pair is two line ends with an
+  // empty line between, which changes nothing here.
   SkipResult SkipLinesUntil(char first, size_t room) override {
-    bool at_start = true;   // rpos_ stands at the start of a line
-    bool after_cr = false;  // a CR ended the last buffer: an LF now is its pair
-    size_t length = 0;      // of the line being passed over, so far
+    // A `first` that is itself a line end (or a Ctrl-Z) is no line's first
+    // byte to the masks; lines shorter than a block are not measured.
+    if (IsLineEnd(first) || first == static_cast<char>(kCtrlZ) || room < 2 * kBlock) {
+      return SkipResult::kUnsupported;
+    }
+    int64_t base = 0;                                 // stream offset of rbuf_[0]
+    int64_t line_start = static_cast<int64_t>(rpos_);  // of the line being passed over
+    uint64_t carry = 1;  // the byte before the next block ended a line
     for (;;) {
-      if (rpos_ == rlen_ && !Fill()) return SkipResult::kEnd;
-      const char* const data = rbuf_.data();
-      const char* p = data + rpos_;
-      const char* const end = data + rlen_;
-      if (after_cr) {
-        after_cr = false;
-        if (*p == '\n' && ++p == end) {
-          rpos_ = rlen_;
-          continue;
-        }
+      if (rpos_ == rlen_) {
+        base += static_cast<int64_t>(rlen_);
+        if (!Fill()) return SkipResult::kEnd;
       }
-      while (p < end) {
-        if (at_start) {
-          rpos_ = static_cast<size_t>(p - data);
-          if (*p == first) return SkipResult::kFound;
-          if (text_ && *p == kCtrlZ) return SkipResult::kEnd;
-          at_start = false;
-          length = 0;
+      // Blocks are read whole: the bytes past the data are masked off.
+      if (rbuf_.size() < rlen_ + kBlock) rbuf_.resize(rlen_ + kBlock);
+      const char* const data = rbuf_.data();
+      for (size_t i = rpos_; i < rlen_; i += kBlock) {
+        const size_t n = std::min(kBlock, rlen_ - i);
+        const uint64_t valid = n == kBlock ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+        const BlockMasks m = Classify(data + i, first);
+        const uint64_t ends = m.ends & valid;
+        const uint64_t ctrl_z = m.ctrl_z & valid;
+        const uint64_t stops = ends | ctrl_z;  // what ends a line's length
+        const uint64_t starts = m.first & valid & ((ends << 1) | carry);
+        const int64_t off = base + static_cast<int64_t>(i);
+        if (starts & 1) {  // the line running in is the one looked for
+          rpos_ = i;
+          return SkipResult::kFound;
         }
-        const char* e = LineEnd(p, end);
-        length += static_cast<size_t>(e - p);
-        if (length > room) {
-          rpos_ = static_cast<size_t>(e - data);
-          return SkipResult::kTooLong;
-        }
-        if (e == end) {
-          p = end;
-          break;
-        }
-        if (*e == kCtrlZ) {
-          rpos_ = static_cast<size_t>(e - data);
-          return SkipResult::kEnd;
-        }
-        at_start = true;
-        if (*e == '\r') {
-          if (e + 1 == end) {
-            after_cr = true;
-            p = end;
-            break;
+        // The line running into the block is measured up to its end (a
+        // line inside the block is shorter than any room allowed here).
+        if (stops == 0) {
+          if (off + static_cast<int64_t>(n) - line_start > static_cast<int64_t>(room)) {
+            rpos_ = i + n;
+            return SkipResult::kTooLong;
           }
-          p = e + 1 + (e[1] == '\n' ? 1 : 0);
         } else {
-          p = e + 1;
+          const int stop = __builtin_ctzll(stops);
+          if (off + stop - line_start > static_cast<int64_t>(room)) {
+            rpos_ = i + static_cast<size_t>(stop);
+            return SkipResult::kTooLong;
+          }
+          line_start = off + 64 - __builtin_clzll(stops);
         }
+        if (const uint64_t events = starts | ctrl_z) {
+          const int at = __builtin_ctzll(events);
+          rpos_ = i + static_cast<size_t>(at);
+          return (starts >> at) & 1 ? SkipResult::kFound : SkipResult::kEnd;
+        }
+        carry = (ends >> (n - 1)) & 1;
       }
       rpos_ = rlen_;
     }
@@ -341,7 +352,8 @@ class FileChannel : public Channel {
 
   bool Fill() {
     Flush();
-    if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
+    // Room past the data for a bulk skip's last block.
+    if (rbuf_.size() < kBufferSize + kBlock) rbuf_.resize(kBufferSize + kBlock);
     ssize_t n;
     do {
       n = ::read(fd_, rbuf_.data(), kBufferSize);
@@ -352,26 +364,38 @@ class FileChannel : public Channel {
     return n > 0;
   }
 
-  // The first CR, LF or (in text) Ctrl-Z from p on, or end: sixteen bytes
-  // at a time where the processor has the instructions for it.
-  const char* LineEnd(const char* p, const char* end) const {
+  // Where in the kBlock bytes from p the line ends (CR, LF), the Ctrl-Z
+  // bytes (text only) and the bytes equal to `first` are: bit k for p[k].
+  // Sixteen bytes at a time where the processor has the instructions.
+  struct BlockMasks {
+    uint64_t ends, ctrl_z, first;
+  };
+  BlockMasks Classify(const char* p, char first) const {
+    BlockMasks m{0, 0, 0};
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i z = _mm_set1_epi8(text_ ? static_cast<char>(kCtrlZ) : '\n');
-    while (end - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                       _mm_cmpeq_epi8(v, z));
-      const int mask = _mm_movemask_epi8(hit);
-      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-      p += 16;
+    const __m128i z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+    const __m128i f = _mm_set1_epi8(first);
+    for (size_t k = 0; k < kBlock; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      auto bits = [&](__m128i hit) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
+      };
+      m.ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+      m.ctrl_z |= bits(_mm_cmpeq_epi8(v, z));
+      m.first |= bits(_mm_cmpeq_epi8(v, f));
+    }
+#else
+    for (size_t k = 0; k < kBlock; ++k) {
+      const uint64_t bit = uint64_t{1} << k;
+      if (IsLineEnd(p[k])) m.ends |= bit;
+      if (p[k] == static_cast<char>(kCtrlZ)) m.ctrl_z |= bit;
+      if (p[k] == first) m.first |= bit;
     }
 #endif
-    for (; p < end; ++p) {
-      if (*p == '\r' || *p == '\n' || (text_ && *p == static_cast<char>(kCtrlZ))) return p;
-    }
-    return end;
+    if (!text_) m.ctrl_z = 0;
+    return m;
   }
 
   // Random access: bytes read ahead but not taken are given back to the
