@@ -261,6 +261,7 @@ struct Sse2Classifier {
         z_keep(text ? ~uint64_t{0} : 0) {}
   BlockMasks operator()(const char* p) const {
     BlockMasks m{0, 0, 0};
+#pragma GCC unroll 4
     for (size_t k = 0; k < kBlock; k += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
       auto bits = [k](__m128i hit) {
