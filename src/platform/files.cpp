@@ -332,9 +332,18 @@ BlockScanner ScannerFor(SkipInstructions which) {
   return ScanPlain;
 }
 
-std::atomic<BlockScanner> g_scanner{ScannerFor(SkipInstructions::kWidest)};
+// Chosen at the first skip (nullptr until then), not while the program's
+// statics are being made.
+std::atomic<BlockScanner> g_scanner{nullptr};
 
-BlockScanner CurrentScanner() { return g_scanner.load(std::memory_order_relaxed); }
+BlockScanner CurrentScanner() {
+  BlockScanner scan = g_scanner.load(std::memory_order_relaxed);
+  if (scan == nullptr) {
+    scan = ScannerFor(SkipInstructions::kWidest);
+    g_scanner.store(scan, std::memory_order_relaxed);
+  }
+  return scan;
+}
 
 // A disk file with its own read and write buffers.  A file being replaced
 // is written under its temporary name (path_) and renamed to target_ when

@@ -248,7 +248,7 @@ class Files {
 // The instructions with which files pass over lines in bulk (Channel::
 // SkipLinesUntil): kWidest, the default, the widest the processor has;
 // kBaseline those every processor of its kind has; kPlain a byte at a time.
-// Only the speed differs, which the tests check by comparing them.
+// Only the speed differs (the tests compare the results of all three).
 enum class SkipInstructions { kWidest, kBaseline, kPlain };
 void UseSkipInstructions(SkipInstructions which);
 
