@@ -983,14 +983,17 @@ bool Files::ReadLine(int channel, std::string& line) {
     if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
     if (s.channel->AtEnd()) ThrowPastEnd(channel);
     int b = s.channel->TakeLine(line, kMaxLineLength);
-    const bool whole = b != kLineFull;
-    if (!whole) {
-      // The rest of an overlong line, a buffer at a time.
+    bool whole = true;
+    if (b == kLineFull) {
+      // The rest of an overlong line, a buffer at a time.  The room is
+      // used up by a line of exactly kMaxLineLength too: that one is whole.
       std::string rest;
-      do {
+      b = s.channel->TakeLine(rest, kMaxLineLength);
+      whole = rest.empty();
+      while (b == kLineFull) {
         rest.clear();
         b = s.channel->TakeLine(rest, kMaxLineLength);
-      } while (b == kLineFull);
+      }
     }
     if (b >= 0) { s.channel->ReadByte(); s.EndLine(b); }
     return whole;

@@ -1,6 +1,7 @@
 // Reading text files: lines, values, numbers, bytes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,33 @@ TEST_F(FilesTest, HugeLineWithBinaryBytes) {
   EXPECT_TRUE(line == big.substr(0, 1000));
   EXPECT_EQ(files_.ReadLine(1), "end");
   EXPECT_TRUE(files_.Eof(1));
+}
+
+// A line of exactly the bound is whole; one byte more is cut.  Files and
+// bytes in memory alike, whatever ends the line.
+TEST_F(FilesTest, LineOfTheBoundIsWhole) {
+  const size_t most = platform::kMaxLineLength;
+  const std::string ends[] = {"\r\nnext", "\nnext", "\rnext", "", "\x1a" "after"};
+  for (const size_t length : {most - 1, most, most + 1}) {
+    for (const std::string& end : ends) {
+      SCOPED_TRACE(std::to_string(length) + " then " + std::to_string(end.size()) + " bytes");
+      const std::string text = std::string(length, 'y') + end;
+      Write("BOUND.TXT", text);
+      platform::Files memory;
+      memory.OpenBytes(1, text);
+      files_.Open(1, "BOUND.TXT", OpenMode::kInput);
+      for (platform::Files* f : {&files_, &memory}) {
+        std::string line;
+        EXPECT_EQ(f->ReadLine(1, line), length <= most);
+        EXPECT_EQ(line, std::string(std::min(length, most), 'y'));
+        if (end.size() > 1 && end[0] != '\x1a') {
+          EXPECT_EQ(f->ReadLine(1), "next");
+        }
+        EXPECT_TRUE(f->Eof(1));
+        f->Close(1);
+      }
+    }
+  }
 }
 
 // Names that are no regular file: refused at the open with the access
@@ -302,6 +330,7 @@ TEST_F(FilesTest, PassingOverLinesFindsWhatReadingLineByLineFinds) {
       {"ctrl-z at the next buffer's start", std::string(buffer - 2, 'x') + "\r\n\x1aLnot"},
       {"L as the last byte", "x\r\nL"},
       {"short last block", "x\r\n" + std::string(buffer + 5, 'y') + "\rLend"},
+      {"the longest line", "x\r\n" + std::string(platform::kMaxLineLength, 'y') + "\r\nLok"},
   };
   // Random lines from a small alphabet, long enough to cross buffers.
   uint32_t r = 7;
