@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "platform/errors.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr size_t kBufferSize = 256 * 1024;
+// Bytes a bulk skip looks at in one step (one bit each of a mask).
+constexpr size_t kBlock = 64;
 
 bool IsBlank(int b) { return b == ' ' || b == '\t'; }
 bool IsLineEnd(int b) { return b == '\r' || b == '\n'; }
@@ -149,6 +152,199 @@ DeviceName ParseDevice(std::string_view trimmed) {
   return dev;
 }
 
+// ------------------------------------------------------------ bulk skip
+//
+// A file's lines are passed over a block of kBlock bytes at a time.  A line
+// starts right after a CR or an LF (or where the skip starts), so the lines
+// starting with a byte `first` are the bytes equal to it whose byte before
+// is a line end: each block gives three masks (bit k for byte k): its line
+// ends, its Ctrl-Z bytes (text only) and its `first` bytes, and a block is
+// looked at further only when it holds a line start with `first`, a Ctrl-Z,
+// or no line end at all (the line running through it may be too long).  A
+// CR LF pair is two line ends with an empty line between, which changes
+// nothing here.  Nothing is copied.
+
+struct BlockMasks {
+  uint64_t ends, ctrl_z, first;
+};
+
+// Where a skip stands between blocks and buffers.
+struct SkipCursor {
+  int64_t base = 0;        // stream offset of the buffer's first byte
+  int64_t line_start = 0;  // stream offset of the line being passed over
+  uint64_t carry = 1;      // 1: the byte before the next block ended a line
+};
+
+// What ended a run of blocks; `at` is the byte it stands at (kFound: the
+// line's first byte, kEnd: the Ctrl-Z, kTooLong: where the line passed the
+// room).  kMore: the bytes ran out first.
+enum class BlockEvent { kMore, kFound, kEnd, kTooLong };
+
+// One block whose bytes past `n` (n <= kBlock) are masked off.
+inline BlockEvent StepBlock(BlockMasks m, size_t n, size_t i, size_t room, SkipCursor& c,
+                            size_t& at) {
+  const uint64_t valid = n == kBlock ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  const uint64_t ends = m.ends & valid;
+  const uint64_t ctrl_z = m.ctrl_z & valid;
+  const uint64_t stops = ends | ctrl_z;  // what ends a line's length
+  const uint64_t starts = m.first & valid & ((ends << 1) | c.carry);
+  const int64_t off = c.base + static_cast<int64_t>(i);
+  if (starts & 1) {  // the line running in is the one looked for
+    at = i;
+    return BlockEvent::kFound;
+  }
+  // The line running into the block is measured up to its end; a line
+  // inside the block is shorter than any room a bulk skip is asked for.
+  const int64_t limit = c.line_start + static_cast<int64_t>(room);
+  if (stops == 0) {
+    if (off + static_cast<int64_t>(n) > limit) {
+      at = i + n;
+      return BlockEvent::kTooLong;
+    }
+    c.carry = 0;
+    return BlockEvent::kMore;
+  }
+  const int stop = __builtin_ctzll(stops);
+  if (off + stop > limit) {
+    at = i + static_cast<size_t>(stop);
+    return BlockEvent::kTooLong;
+  }
+  if (const uint64_t events = starts | ctrl_z) {
+    const int e = __builtin_ctzll(events);
+    at = i + static_cast<size_t>(e);
+    return (starts >> e) & 1 ? BlockEvent::kFound : BlockEvent::kEnd;
+  }
+  c.line_start = off + 64 - __builtin_clzll(stops);
+  c.carry = (ends >> (n - 1)) & 1;
+  return BlockEvent::kMore;
+}
+
+// The blocks of data[i, len): data must be readable up to len + kBlock.
+template <class Classifier>
+inline BlockEvent ScanBlocks(const Classifier& classify, const char* data, size_t i, size_t len,
+                             size_t room, SkipCursor& c, size_t& at) {
+  for (; len - i >= kBlock; i += kBlock) {
+    const BlockEvent e = StepBlock(classify(data + i), kBlock, i, room, c, at);
+    if (e != BlockEvent::kMore) return e;
+  }
+  if (i == len) return BlockEvent::kMore;
+  return StepBlock(classify(data + i), len - i, i, room, c, at);
+}
+
+// Byte by byte, for processors without the instructions below.
+struct PlainClassifier {
+  char first;
+  bool text;
+  BlockMasks operator()(const char* p) const {
+    BlockMasks m{0, 0, 0};
+    for (size_t k = 0; k < kBlock; ++k) {
+      const uint64_t bit = uint64_t{1} << k;
+      if (IsLineEnd(p[k])) m.ends |= bit;
+      if (text && p[k] == static_cast<char>(kCtrlZ)) m.ctrl_z |= bit;
+      if (p[k] == first) m.first |= bit;
+    }
+    return m;
+  }
+};
+
+using BlockScanner = BlockEvent (*)(char first, bool text, const char* data, size_t i, size_t len,
+                                    size_t room, SkipCursor& c, size_t& at);
+
+#if defined(__x86_64__)
+// Sixteen bytes at a time: every x86-64 processor has these.
+struct Sse2Classifier {
+  __m128i cr, lf, z, f;
+  uint64_t z_keep;  // outside text a Ctrl-Z is a byte like any other
+  Sse2Classifier(char first, bool text)
+      : cr(_mm_set1_epi8('\r')), lf(_mm_set1_epi8('\n')),
+        z(_mm_set1_epi8(static_cast<char>(kCtrlZ))), f(_mm_set1_epi8(first)),
+        z_keep(text ? ~uint64_t{0} : 0) {}
+  BlockMasks operator()(const char* p) const {
+    BlockMasks m{0, 0, 0};
+#pragma GCC unroll 4
+    for (size_t k = 0; k < kBlock; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      auto bits = [k](__m128i hit) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
+      };
+      m.ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+      m.ctrl_z |= bits(_mm_cmpeq_epi8(v, z));
+      m.first |= bits(_mm_cmpeq_epi8(v, f));
+    }
+    m.ctrl_z &= z_keep;
+    return m;
+  }
+};
+
+BlockEvent ScanSse2(char first, bool text, const char* data, size_t i, size_t len, size_t room,
+                    SkipCursor& c, size_t& at) {
+  return ScanBlocks(Sse2Classifier(first, text), data, i, len, room, c, at);
+}
+
+// Thirty-two bytes at a time, where the processor has them.
+struct Avx2Classifier {
+  __m256i cr, lf, z, f;
+  uint64_t z_keep;
+  __attribute__((target("avx2"))) Avx2Classifier(char first, bool text)
+      : cr(_mm256_set1_epi8('\r')), lf(_mm256_set1_epi8('\n')),
+        z(_mm256_set1_epi8(static_cast<char>(kCtrlZ))), f(_mm256_set1_epi8(first)),
+        z_keep(text ? ~uint64_t{0} : 0) {}
+  __attribute__((target("avx2"))) BlockMasks operator()(const char* p) const {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    auto bits = [](__m256i a, __m256i b) __attribute__((target("avx2"))) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(a))) |
+             static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b))) << 32;
+    };
+    return BlockMasks{
+        bits(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf)),
+             _mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf))),
+        bits(_mm256_cmpeq_epi8(lo, z), _mm256_cmpeq_epi8(hi, z)) & z_keep,
+        bits(_mm256_cmpeq_epi8(lo, f), _mm256_cmpeq_epi8(hi, f))};
+  }
+};
+
+// flatten: the classifier's calls are compiled into this one function,
+// which alone may use the wider instructions.
+__attribute__((target("avx2"), flatten)) BlockEvent ScanAvx2(char first, bool text,
+                                                             const char* data, size_t i,
+                                                             size_t len, size_t room,
+                                                             SkipCursor& c, size_t& at) {
+  return ScanBlocks(Avx2Classifier(first, text), data, i, len, room, c, at);
+}
+#endif
+
+BlockEvent ScanPlain(char first, bool text, const char* data, size_t i, size_t len, size_t room,
+                     SkipCursor& c, size_t& at) {
+  return ScanBlocks(PlainClassifier{first, text}, data, i, len, room, c, at);
+}
+
+BlockScanner ScannerFor(SkipInstructions which) {
+#if defined(__x86_64__)
+  if (which == SkipInstructions::kWidest) {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return ScanAvx2;
+  }
+  if (which != SkipInstructions::kPlain) return ScanSse2;
+#else
+  (void)which;
+#endif
+  return ScanPlain;
+}
+
+// Chosen at the first skip (nullptr until then), not while the program's
+// statics are being made.
+std::atomic<BlockScanner> g_scanner{nullptr};
+
+BlockScanner CurrentScanner() {
+  BlockScanner scan = g_scanner.load(std::memory_order_relaxed);
+  if (scan == nullptr) {
+    scan = ScannerFor(SkipInstructions::kWidest);
+    g_scanner.store(scan, std::memory_order_relaxed);
+  }
+  return scan;
+}
+
 // A disk file with its own read and write buffers.  A file being replaced
 // is written under its temporary name (path_) and renamed to target_ when
 // it is closed complete.
@@ -210,57 +406,32 @@ class FileChannel : public Channel {
     }
   }
 
+  // Passes over lines a block at a time (the bulk skip above).
   SkipResult SkipLinesUntil(char first, size_t room) override {
-    bool at_start = true;   // rpos_ stands at the start of a line
-    bool after_cr = false;  // a CR ended the last buffer: an LF now is its pair
-    size_t length = 0;      // of the line being passed over, so far
+    // A `first` that is itself a line end (or a Ctrl-Z) is no line's first
+    // byte to the masks; lines shorter than a block are not measured.
+    if (IsLineEnd(first) || first == static_cast<char>(kCtrlZ) || room < 2 * kBlock) {
+      return SkipResult::kUnsupported;
+    }
+    const BlockScanner scan = CurrentScanner();
+    SkipCursor cursor;
+    cursor.line_start = static_cast<int64_t>(rpos_);
     for (;;) {
-      if (rpos_ == rlen_ && !Fill()) return SkipResult::kEnd;
-      const char* const data = rbuf_.data();
-      const char* p = data + rpos_;
-      const char* const end = data + rlen_;
-      if (after_cr) {
-        after_cr = false;
-        if (*p == '\n' && ++p == end) {
-          rpos_ = rlen_;
-          continue;
-        }
+      if (rpos_ == rlen_) {
+        cursor.base += static_cast<int64_t>(rlen_);
+        if (!Fill()) return SkipResult::kEnd;
       }
-      while (p < end) {
-        if (at_start) {
-          rpos_ = static_cast<size_t>(p - data);
-          if (*p == first) return SkipResult::kFound;
-          if (text_ && *p == kCtrlZ) return SkipResult::kEnd;
-          at_start = false;
-          length = 0;
-        }
-        const char* e = LineEnd(p, end);
-        length += static_cast<size_t>(e - p);
-        if (length > room) {
-          rpos_ = static_cast<size_t>(e - data);
-          return SkipResult::kTooLong;
-        }
-        if (e == end) {
-          p = end;
-          break;
-        }
-        if (*e == kCtrlZ) {
-          rpos_ = static_cast<size_t>(e - data);
-          return SkipResult::kEnd;
-        }
-        at_start = true;
-        if (*e == '\r') {
-          if (e + 1 == end) {
-            after_cr = true;
-            p = end;
-            break;
-          }
-          p = e + 1 + (e[1] == '\n' ? 1 : 0);
-        } else {
-          p = e + 1;
-        }
+      // Blocks are read whole: the bytes past the data are masked off.
+      if (rbuf_.size() < rlen_ + kBlock) rbuf_.resize(rlen_ + kBlock);
+      size_t at = rlen_;
+      const BlockEvent e = scan(first, text_, rbuf_.data(), rpos_, rlen_, room, cursor, at);
+      rpos_ = std::min(at, rlen_);
+      switch (e) {
+        case BlockEvent::kMore: break;
+        case BlockEvent::kFound: return SkipResult::kFound;
+        case BlockEvent::kEnd: return SkipResult::kEnd;
+        case BlockEvent::kTooLong: return SkipResult::kTooLong;
       }
-      rpos_ = rlen_;
     }
   }
 
@@ -341,7 +512,8 @@ class FileChannel : public Channel {
 
   bool Fill() {
     Flush();
-    if (rbuf_.size() < kBufferSize) rbuf_.resize(kBufferSize);
+    // Room past the data for a bulk skip's last block.
+    if (rbuf_.size() < kBufferSize + kBlock) rbuf_.resize(kBufferSize + kBlock);
     ssize_t n;
     do {
       n = ::read(fd_, rbuf_.data(), kBufferSize);
@@ -350,28 +522,6 @@ class FileChannel : public Channel {
     rpos_ = 0;
     rlen_ = static_cast<size_t>(n);
     return n > 0;
-  }
-
-  // The first CR, LF or (in text) Ctrl-Z from p on, or end: sixteen bytes
-  // at a time where the processor has the instructions for it.
-  const char* LineEnd(const char* p, const char* end) const {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i z = _mm_set1_epi8(text_ ? static_cast<char>(kCtrlZ) : '\n');
-    while (end - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                       _mm_cmpeq_epi8(v, z));
-      const int mask = _mm_movemask_epi8(hit);
-      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-      p += 16;
-    }
-#endif
-    for (; p < end; ++p) {
-      if (*p == '\r' || *p == '\n' || (text_ && *p == static_cast<char>(kCtrlZ))) return p;
-    }
-    return end;
   }
 
   // Random access: bytes read ahead but not taken are given back to the
@@ -833,14 +983,17 @@ bool Files::ReadLine(int channel, std::string& line) {
     if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
     if (s.channel->AtEnd()) ThrowPastEnd(channel);
     int b = s.channel->TakeLine(line, kMaxLineLength);
-    const bool whole = b != kLineFull;
-    if (!whole) {
-      // The rest of an overlong line, a buffer at a time.
+    bool whole = true;
+    if (b == kLineFull) {
+      // The rest of an overlong line, a buffer at a time.  The room is
+      // used up by a line of exactly kMaxLineLength too: that one is whole.
       std::string rest;
-      do {
+      b = s.channel->TakeLine(rest, kMaxLineLength);
+      whole = rest.empty();
+      while (b == kLineFull) {
         rest.clear();
         b = s.channel->TakeLine(rest, kMaxLineLength);
-      } while (b == kLineFull);
+      }
     }
     if (b >= 0) { s.channel->ReadByte(); s.EndLine(b); }
     return whole;
@@ -1101,6 +1254,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return Glob(pattern.substr(0, pattern.size() - 1), name);
   }
   return false;
+}
+
+void UseSkipInstructions(SkipInstructions which) {
+  g_scanner.store(ScannerFor(which), std::memory_order_relaxed);
 }
 
 }  // namespace platform

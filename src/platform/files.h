@@ -245,6 +245,13 @@ class Files {
   std::vector<std::pair<std::string, std::string_view>> memory_files_;
 };
 
+// The instructions with which files pass over lines in bulk (Channel::
+// SkipLinesUntil): kWidest, the default, the widest the processor has;
+// kBaseline those every processor of its kind has; kPlain a byte at a time.
+// Only the speed differs (the tests compare the results of all three).
+enum class SkipInstructions { kWidest, kBaseline, kPlain };
+void UseSkipInstructions(SkipInstructions which);
+
 // Wildcard match as DOS does it, case-insensitively: "*" any run, "?" any one
 // character; "*.*" matches every name, also one without an extension.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

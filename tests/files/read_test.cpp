@@ -1,6 +1,7 @@
 // Reading text files: lines, values, numbers, bytes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,33 @@ TEST_F(FilesTest, HugeLineWithBinaryBytes) {
   EXPECT_TRUE(line == big.substr(0, 1000));
   EXPECT_EQ(files_.ReadLine(1), "end");
   EXPECT_TRUE(files_.Eof(1));
+}
+
+// A line of exactly the bound is whole; one byte more is cut.  Files and
+// bytes in memory alike, whatever ends the line.
+TEST_F(FilesTest, LineOfTheBoundIsWhole) {
+  const size_t most = platform::kMaxLineLength;
+  const std::string ends[] = {"\r\nnext", "\nnext", "\rnext", "", "\x1a" "after"};
+  for (const size_t length : {most - 1, most, most + 1}) {
+    for (const std::string& end : ends) {
+      SCOPED_TRACE(std::to_string(length) + " then " + std::to_string(end.size()) + " bytes");
+      const std::string text = std::string(length, 'y') + end;
+      Write("BOUND.TXT", text);
+      platform::Files memory;
+      memory.OpenBytes(1, text);
+      files_.Open(1, "BOUND.TXT", OpenMode::kInput);
+      for (platform::Files* f : {&files_, &memory}) {
+        std::string line;
+        EXPECT_EQ(f->ReadLine(1, line), length <= most);
+        EXPECT_EQ(line, std::string(std::min(length, most), 'y'));
+        if (end.size() > 1 && end[0] != '\x1a') {
+          EXPECT_EQ(f->ReadLine(1), "next");
+        }
+        EXPECT_TRUE(f->Eof(1));
+        f->Close(1);
+      }
+    }
+  }
 }
 
 // Names that are no regular file: refused at the open with the access
@@ -272,6 +300,14 @@ Strings ScanForL(platform::Files& files, bool& too_long) {
   return found;
 }
 
+// Sets the skip's instructions for a scope; the widest again after it.
+struct SkipInstructionsFor {
+  explicit SkipInstructionsFor(platform::SkipInstructions which) {
+    platform::UseSkipInstructions(which);
+  }
+  ~SkipInstructionsFor() { platform::UseSkipInstructions(platform::SkipInstructions::kWidest); }
+};
+
 TEST_F(FilesTest, PassingOverLinesFindsWhatReadingLineByLineFinds) {
   const size_t buffer = 256 * 1024;  // the files' read buffer
   std::vector<std::pair<std::string, std::string>> cases = {
@@ -286,6 +322,15 @@ TEST_F(FilesTest, PassingOverLinesFindsWhatReadingLineByLineFinds) {
       {"cr lf across the buffer's end", std::string(buffer - 2, 'x') + "\r\nLafter\r\n"},
       {"lone cr at the buffer's end", std::string(buffer - 1, 'x') + "\rLafter\r\n"},
       {"L at the buffer's start", std::string(buffer - 2, 'x') + "\r\nLat\r\n"},
+      // The bulk skip looks at 64 bytes at a time.
+      {"line end as a block's last byte", std::string(63, 'x') + "\nLnext\r\n"},
+      {"L inside a line at a block's start", std::string(64, 'x') + "Lnot\r\nLyes"},
+      {"ctrl-z as a block's first byte", std::string(64, 'x') + "\x1a\r\nLnot"},
+      {"ctrl-z as the buffer's last byte", std::string(buffer - 1, 'x') + "\x1a\r\nLnot"},
+      {"ctrl-z at the next buffer's start", std::string(buffer - 2, 'x') + "\r\n\x1aLnot"},
+      {"L as the last byte", "x\r\nL"},
+      {"short last block", "x\r\n" + std::string(buffer + 5, 'y') + "\rLend"},
+      {"the longest line", "x\r\n" + std::string(platform::kMaxLineLength, 'y') + "\r\nLok"},
   };
   // Random lines from a small alphabet, long enough to cross buffers.
   uint32_t r = 7;
@@ -298,16 +343,24 @@ TEST_F(FilesTest, PassingOverLinesFindsWhatReadingLineByLineFinds) {
     }
     cases.push_back({"random", text});
   }
-  for (const auto& [what, text] : cases) {
-    SCOPED_TRACE(what);
-    Write("SCAN.TXT", text);
-    bool file_long = false, memory_long = false;
-    files_.Open(1, "SCAN.TXT", OpenMode::kInput);
-    const Strings from_file = ScanForL(files_, file_long);
-    files_.OpenBytes(1, text);
-    const Strings from_memory = ScanForL(files_, memory_long);
-    EXPECT_EQ(from_file, from_memory);
-    EXPECT_EQ(file_long, memory_long);
+  // The same with each set of instructions the skip can use.
+  const platform::SkipInstructions instructions[] = {platform::SkipInstructions::kWidest,
+                                                     platform::SkipInstructions::kBaseline,
+                                                     platform::SkipInstructions::kPlain};
+  for (const platform::SkipInstructions which : instructions) {
+    SCOPED_TRACE(static_cast<int>(which));
+    const SkipInstructionsFor use(which);
+    for (const auto& [what, text] : cases) {
+      SCOPED_TRACE(what);
+      Write("SCAN.TXT", text);
+      bool file_long = false, memory_long = false;
+      files_.Open(1, "SCAN.TXT", OpenMode::kInput);
+      const Strings from_file = ScanForL(files_, file_long);
+      files_.OpenBytes(1, text);
+      const Strings from_memory = ScanForL(files_, memory_long);
+      EXPECT_EQ(from_file, from_memory);
+      EXPECT_EQ(file_long, memory_long);
+    }
   }
   // Every way finds exactly the L lines of a plain file.
   Write("SCAN.TXT", "Lone\r\nx\r\nLtwo\r\n");
@@ -324,6 +377,59 @@ TEST_F(FilesTest, PassingOverALineTooLongSaysSo) {
   EXPECT_TRUE(files_.SkipToLineStartingWith(1, 'L', too_long));
   EXPECT_TRUE(too_long);
   files_.Close(1);
+}
+
+// Where the bound of a line's length lies, also for a line that crosses
+// from one read buffer into the next, and what a Ctrl-Z means outside text.
+TEST_F(FilesTest, PassingOverLinesAtTheBoundsOfLengthAndText) {
+  const size_t most = platform::kMaxLineLength;
+  std::string near_buffer_end;  // short lines up to 1000 bytes before the buffer's end
+  while (near_buffer_end.size() < 256 * 1024 - 1000) near_buffer_end += "xxxxxxx\r\n";
+  near_buffer_end.resize(256 * 1024 - 1000);  // it ends in the middle of a line
+  struct Bound {
+    const char* what;
+    std::string text;
+    OpenMode mode;
+    bool too_long;
+    Strings found;  // when not too long
+  };
+  const Bound cases[] = {
+      {"the longest line", "x\r\n" + std::string(most, 'y') + "\r\nLok", OpenMode::kInput, false,
+       {"Lok"}},
+      {"one byte more", "x\r\n" + std::string(most + 1, 'y') + "\r\nLno", OpenMode::kInput, true,
+       {}},
+      {"the longest across buffers", near_buffer_end + "\n" + std::string(most, 'y') + "\nLok",
+       OpenMode::kInput, false, {"Lok"}},
+      {"one more across buffers", near_buffer_end + "\n" + std::string(most + 1, 'y') + "\nLno",
+       OpenMode::kInput, true, {}},
+      {"one more, ended by ctrl-z", "x\n" + std::string(most + 1, 'y') + "\x1a", OpenMode::kInput,
+       true, {}},
+      {"the longest, ended by ctrl-z", "x\n" + std::string(most, 'y') + "\x1a\nLno",
+       OpenMode::kInput, false, {}},
+      {"one more as the last line", "x\n" + std::string(most + 1, 'y'), OpenMode::kInput, true, {}},
+      {"a long line wanted is no fault", "x\nL" + std::string(most + 10, 'y') + "\nLb",
+       OpenMode::kInput, false, {"L" + std::string(most - 1, 'y'), "Lb"}},
+      {"ctrl-z ends text", "x\r\n\x1aLa\r\nLb\r\n", OpenMode::kInput, false, {}},
+      {"ctrl-z is a byte outside text", "x\r\n\x1aLa\r\nLb\x1a\r\n", OpenMode::kRandom, false,
+       {std::string("Lb\x1a")}},
+  };
+  for (const platform::SkipInstructions which :
+       {platform::SkipInstructions::kWidest, platform::SkipInstructions::kBaseline,
+        platform::SkipInstructions::kPlain}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    const SkipInstructionsFor use(which);
+    for (const Bound& c : cases) {
+      SCOPED_TRACE(c.what);
+      Write("BOUND.TXT", c.text);
+      files_.Open(1, "BOUND.TXT", c.mode);
+      bool too_long = false;
+      const Strings found = ScanForL(files_, too_long);
+      EXPECT_EQ(too_long, c.too_long);
+      if (!c.too_long) {
+        EXPECT_EQ(found, c.found);
+      }
+    }
+  }
 }
 
 }  // namespace
