@@ -361,20 +361,10 @@ void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
   *p++ = 'L';
   *p++ = static_cast<char>(k % 256);
   *p++ = static_cast<char>(k / 256);
-  // Eight columns at a time: each byte of 13 gets the bit 2 added (15).
-  const uint8_t* bytes = band.bytes() + 1;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t kThirteens = 0x0D0D0D0D0D0D0D0Dull;
-  int c = 0;
-  for (; c + 8 <= k; c += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes + c, 8);
-    const uint64_t x = w ^ kThirteens;                  // 0 where a byte is 13
-    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 there
-    w ^= zero >> 6;                                     // 13 ^ 2 = 15
-    std::memcpy(p + c, &w, 8);
-  }
-  for (; c < k; ++c) p[c] = static_cast<char>(bytes[c] == 13 ? 15 : bytes[c]);
+  // The columns copied whole, then each 13 found and made 15.
+  std::memcpy(p, band.bytes() + 1, static_cast<size_t>(k));
+  for (char* at = p; (at = static_cast<char*>(std::memchr(at, 13, static_cast<size_t>(p + k - at))));)
+    *at++ = 15;
   p += k;
   *p++ = '\r';
   *p = '\n';
