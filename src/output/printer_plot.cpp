@@ -462,9 +462,14 @@ void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float rang
           const float r = value_of(p);
           const int n = std::abs(column - current);
           const int d = column > current ? 1 : -1;
-          for (int j = 1; j <= n; ++j)
-            put(current + j * d,
-                range_top - (prev + static_cast<float>(j) * (r - prev) / static_cast<float>(n)));
+          // j = 1 to n, those whose columns lie in the raster.
+          const int j_from = std::max(1, d > 0 ? -current : current - (kRasterColumns - 1));
+          const int j_to = std::min(n, d > 0 ? kRasterColumns - 1 - current : current);
+          const float rise = r - prev;
+          const float steps = static_cast<float>(n);
+          float* const at = samples.data() + current;
+          for (int j = j_from; j <= j_to; ++j)
+            at[j * d] = range_top - (prev + static_cast<float>(j) * rise / steps);
           current = column;
           prev = r;
         }
@@ -495,11 +500,13 @@ inline int NearestRow(float value) {
 }  // namespace
 
 void CurveDots::Set(const CurveSamples& samples, float scale, const PrinterGeometry& g) {
-  from_ = std::max(g.x0 + 1, 0);
-  to_ = std::min(g.x1 - 1, kRasterColumns - 1);
+  const int from = std::max(g.x0 + 1, 0);
+  const int to = std::min(g.x1 - 1, kRasterColumns - 1);
+  from_ = from;
+  to_ = to;
   // The rows, and how many of them lie in each band of the first window.
   std::array<int16_t, kWindowBands + 1> count{};
-  for (int c = from_; c <= to_; ++c) {
+  for (int c = from; c <= to; ++c) {
     const float v = samples[static_cast<size_t>(c)];
     const int row = v != kNoSample ? NearestRow(v * scale * 72.0f) + 1 : kNoRow;
     row_[static_cast<size_t>(c)] = row;
@@ -523,7 +530,8 @@ void CurveDots::SortWindow(int window, const std::array<int16_t, kWindowBands + 
         static_cast<int16_t>(start_[static_cast<size_t>(b)] + count[static_cast<size_t>(b + 1)]);
   std::array<int16_t, kWindowBands> next{};
   std::copy(start_.begin(), start_.end() - 1, next.begin());
-  for (int c = from_; c <= to_; ++c) {
+  const int from = from_, to = to_;
+  for (int c = from; c <= to; ++c) {
     const unsigned b = band_of(c);
     if (b < kWindowBands) order_[static_cast<size_t>(next[b]++)] = static_cast<int16_t>(c);
   }
@@ -532,7 +540,8 @@ void CurveDots::SortWindow(int window, const std::array<int16_t, kWindowBands + 
 void CurveDots::SortWindow(int window) {
   const unsigned first_band = static_cast<unsigned>(window) * kWindowBands;
   std::array<int16_t, kWindowBands + 1> count{};
-  for (int c = from_; c <= to_; ++c) {
+  const int from = from_, to = to_;
+  for (int c = from; c <= to; ++c) {
     const unsigned b = static_cast<unsigned>(row_[static_cast<size_t>(c)] - 1) / 8 - first_band;
     if (b < kWindowBands) ++count[b + 1];
   }
@@ -550,7 +559,8 @@ void CurveDots::Draw(BandRaster& band) {
   const int window = index / kWindowBands;
   if (window != window_) SortWindow(window);
   const int b = index - window * kWindowBands;
-  for (int i = start_[static_cast<size_t>(b)]; i < start_[static_cast<size_t>(b + 1)]; ++i) {
+  const int end = start_[static_cast<size_t>(b + 1)];
+  for (int i = start_[static_cast<size_t>(b)]; i < end; ++i) {
     const int c = order_[static_cast<size_t>(i)];
     band.SetDot(c, row_[static_cast<size_t>(c)]);
   }
