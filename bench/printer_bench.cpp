@@ -2,8 +2,9 @@
 //
 //   BM_PrinterStream/H    PrintPlot of a full store (60 lines of 100 points,
 //                         both components, 20 panels) on 16-inch paper with
-//                         panels H/4 inches high, each band handed to a
-//                         buffered host file as it is made.  Counter
+//                         panels H/4 inches high, the bands handed to a
+//                         buffered host file as the printing sends them
+//                         (some tens of kilobytes at a time).  Counter
 //                         peak_heap_bytes: the most heap memory the printing
 //                         held at once; it must not grow with H (one band at
 //                         a time).

@@ -1,6 +1,7 @@
 #include "output/hpgl_plot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -13,10 +14,140 @@ namespace output {
 
 constexpr size_t kHandOver = 16 * 1024;
 
+namespace {
+
+// The stream writes some hundred thousand numbers a plot, so their text is
+// formed here straight into the output, by the same rules as ui::NumPrint
+// (tests compare the two over many values): a leading blank or "-", at
+// most seven significant digits, the trailing blank.
+constexpr int kDigits = 7;
+// Room for the longest text: sign, ".000000" and seven digits, or
+// "d.ddddddE+XX", and the blank.
+constexpr size_t kNumberRoom = 24;
+
+// The magnitude of a float whose exact value has at most seven significant
+// digits and seven decimals (whole numbers, halves...): its digits as they
+// stand.  Written before `end`; nullptr for any other value.
+char* ShortMagnitude(double m, char* end) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  if (!(m < 1e7)) return nullptr;
+  for (int k = 0; k <= kDigits; ++k) {
+    const double t = m * kPow10[k];  // exact: a float times 10^k (k <= 7)
+    if (t >= 1e7) return nullptr;    // more than seven significant digits
+    if (t != std::floor(t)) continue;
+    uint32_t digits = static_cast<uint32_t>(t);
+    char* p = end;
+    for (int i = 0; i < k; ++i) {
+      *--p = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    if (k > 0) *--p = '.';
+    while (digits != 0) {  // no "0" before the point (".5")
+      *--p = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    return p;
+  }
+  return nullptr;
+}
+
+// Any other positive finite magnitude, rounded to seven significant digits
+// from its exact value; returns the end of what it wrote at dst.
+char* RoundedMagnitude(float m, char* dst) {
+  char sci[32];
+  const auto res =
+      std::to_chars(sci, sci + sizeof sci, m, std::chars_format::scientific, kDigits - 1);
+  // "d.dddddde+XX": the digits, trailing zeros dropped, and the exponent.
+  char digits[kDigits];
+  int n = 0;
+  const char* p = sci;
+  digits[n++] = *p++;
+  if (*p == '.') {
+    ++p;
+    while (*p != 'e' && n < kDigits) digits[n++] = *p++;
+  }
+  while (*p != 'e') ++p;
+  ++p;
+  const bool negative_exponent = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  int x = 0;
+  for (; p < res.ptr; ++p) x = x * 10 + (*p - '0');
+  if (negative_exponent) x = -x;
+  while (n > 1 && digits[n - 1] == '0') --n;
+
+  char* out = dst;
+  if (x >= 0 && x < kDigits) {
+    // x + 1 digits before the point.
+    if (n <= x + 1) {
+      out = std::copy(digits, digits + n, out);
+      out = std::fill_n(out, x + 1 - n, '0');
+    } else {
+      out = std::copy(digits, digits + x + 1, out);
+      *out++ = '.';
+      out = std::copy(digits + x + 1, digits + n, out);
+    }
+    return out;
+  }
+  if (x < 0 && (-x - 1) + n <= kDigits) {
+    *out++ = '.';
+    out = std::fill_n(out, -x - 1, '0');
+    return std::copy(digits, digits + n, out);
+  }
+  *out++ = digits[0];
+  if (n > 1) {
+    *out++ = '.';
+    out = std::copy(digits + 1, digits + n, out);
+  }
+  *out++ = 'E';
+  *out++ = x < 0 ? '-' : '+';
+  const int a = x < 0 ? -x : x;
+  if (a < 10) *out++ = '0';
+  return std::to_chars(out, out + 4, a).ptr;
+}
+
+// Appends the number text of value with its trailing blank.
+void AppendNumber(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += ui::NumPrint(value);
+    return;
+  }
+  char buf[kNumberRoom];
+  char* end = buf + sizeof buf;
+  *--end = ' ';
+  if (value == 0.0f) {
+    out.append(" 0 ");
+    return;
+  }
+  const float m = std::fabs(value);
+  char* begin = ShortMagnitude(m, end);
+  if (begin == nullptr) {
+    char text[kNumberRoom];
+    const char* text_end = RoundedMagnitude(m, text);
+    begin = end - (text_end - text);
+    std::copy(static_cast<const char*>(text), text_end, begin);
+  }
+  *--begin = value < 0.0f ? '-' : ' ';
+  out.append(begin, static_cast<size_t>(buf + sizeof buf - begin));
+}
+
+void AppendNumber(std::string& out, int32_t value) {
+  char buf[16];
+  char* p = buf;
+  if (value >= 0) *p++ = ' ';
+  p = std::to_chars(p, buf + sizeof buf - 1, value).ptr;
+  *p++ = ' ';
+  out.append(buf, static_cast<size_t>(p - buf));
+}
+
+}  // namespace
+
+// Blanks to the start of the next 14-column zone, as ui::ZonePadding gives
+// them.
 void HpglWriter::Pad() {
-  const std::string pad = ui::ZonePadding(column_);
-  out_ += pad;
-  column_ += static_cast<int>(pad.size());
+  constexpr int kZone = 14;
+  const int next = ((column_ - 1) / kZone + 1) * kZone + 1;
+  out_.append(static_cast<size_t>(next - column_), ' ');
+  column_ = next;
 }
 
 HpglWriter& HpglWriter::Z(std::string_view text) {
@@ -24,9 +155,15 @@ HpglWriter& HpglWriter::Z(std::string_view text) {
   Pad();
   return *this;
 }
-HpglWriter& HpglWriter::Z(float value) { return Z(std::string_view(ui::NumPrint(value))); }
+HpglWriter& HpglWriter::Z(float value) {
+  S(value);
+  Pad();
+  return *this;
+}
 HpglWriter& HpglWriter::Z(int value) {
-  return Z(std::string_view(ui::NumPrint(static_cast<int32_t>(value))));
+  S(value);
+  Pad();
+  return *this;
 }
 
 HpglWriter& HpglWriter::S(std::string_view text) {
@@ -34,9 +171,17 @@ HpglWriter& HpglWriter::S(std::string_view text) {
   column_ += static_cast<int>(text.size());
   return *this;
 }
-HpglWriter& HpglWriter::S(float value) { return S(std::string_view(ui::NumPrint(value))); }
+HpglWriter& HpglWriter::S(float value) {
+  const size_t before = out_.size();
+  AppendNumber(out_, value);
+  column_ += static_cast<int>(out_.size() - before);
+  return *this;
+}
 HpglWriter& HpglWriter::S(int value) {
-  return S(std::string_view(ui::NumPrint(static_cast<int32_t>(value))));
+  const size_t before = out_.size();
+  AppendNumber(out_, static_cast<int32_t>(value));
+  column_ += static_cast<int>(out_.size() - before);
+  return *this;
 }
 
 void HpglWriter::End() {
@@ -52,11 +197,15 @@ void HpglWriter::Flush() {
 }
 
 void HpglWriter::Wait() {
-  Flush();
+  if (host_.AsksForBuffer()) Flush();
   if (host_.WaitForBuffer()) column_ = 1;
 }
 
-std::string HpglNumber(float value) { return ui::NumPrint(value); }
+std::string HpglNumber(float value) {
+  std::string text;
+  AppendNumber(text, value);
+  return text;
+}
 
 void WriteHpglEnd(HpglHost& host, bool wait) {
   HpglWriter w(host);

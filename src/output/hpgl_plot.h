@@ -34,6 +34,10 @@ class HpglHost {
   // a curve); true when it wrote its query line (which ends the output
   // line).  May throw DosError.
   virtual bool WaitForBuffer() { return false; }
+  // True while WaitForBuffer may write or wait (a plotter that answers the
+  // buffer query): the lines written so far must then reach the plotter
+  // first.  A host that never asks keeps getting them in large pieces.
+  virtual bool AsksForBuffer() const { return false; }
   // The keyboard polled without waiting: true for Esc.
   virtual bool EscPressed() { return false; }
   // The title does not fit: the message and its key wait.
@@ -42,7 +46,7 @@ class HpglHost {
 
 // Writes print lists to a host and keeps the output line's column.  Lines
 // are handed to the host some kilobytes at a time, and always before a
-// buffer wait.
+// buffer wait that asks the plotter.
 class HpglWriter {
  public:
   explicit HpglWriter(HpglHost& host) : host_(host) {}

@@ -27,6 +27,7 @@ class PlotterPort : public HpglHost {
 
   void Write(std::string_view bytes) override;
   bool WaitForBuffer() override;
+  bool AsksForBuffer() const override { return software_ && answers_ && !stopped_; }
   bool EscPressed() override;
 
   // Esc was pressed (during the plot or a buffer wait).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "drawing/drawing_rules.h"
@@ -48,17 +49,34 @@ void WalkFromZero(float step, float from, float to, Visit visit) {
   if (from < 0.0f) walk(-1.0f, from, from, to);
 }
 
-// The bytes of the printing as they are sent.
+// The bytes of the printing as they are sent.  They reach the sink some
+// tens of kilobytes at a time (a few dozen bands), so that a printer port
+// is not called for every band; the held bytes never grow beyond that.
 class Printer {
  public:
-  Printer(PrinterSink& sink, char family) : sink_(sink), ibm_(family == 'I') {}
-  void Send(std::string_view bytes) { sink_.Send(bytes); }
-  void Byte(char c) { sink_.Send(std::string_view(&c, 1)); }
+  Printer(PrinterSink& sink, char family) : sink_(sink), ibm_(family == 'I') {
+    held_.reserve(kHandOver + kRasterColumns + 16);
+  }
+  void Send(std::string_view bytes) {
+    held_.append(bytes);
+    if (held_.size() >= kHandOver) Flush();
+  }
+  void Byte(char c) { Send(std::string_view(&c, 1)); }
+  // The bytes of a band go straight into the held ones.
+  void Band(const BandRaster& band, int sent) {
+    AppendBandBytes(band, sent, held_);
+    if (held_.size() >= kHandOver) Flush();
+  }
+  void Flush() {
+    if (held_.empty()) return;
+    sink_.Send(held_);
+    held_.clear();
+  }
   // ESC "A" n: line spacing n/72 inch; the IBM family makes it effective
   // with ESC "2".
   void LineSpacing(int n) {
     const char seq[5] = {kEsc, 'A', static_cast<char>(n), kEsc, '2'};
-    sink_.Send(std::string_view(seq, ibm_ ? 5 : 3));
+    Send(std::string_view(seq, ibm_ ? 5 : 3));
   }
   void Feed(int dots) {
     const int whole = dots / 72;
@@ -75,8 +93,10 @@ class Printer {
   }
 
  private:
+  static constexpr size_t kHandOver = 64 * 1024;
   PrinterSink& sink_;
   bool ibm_;
+  std::string held_;
 };
 
 void PrintTitle(Printer& out, const PrinterPlotSettings& set) {
@@ -128,20 +148,8 @@ void PrintNames(Printer& out, const PrinterPlotSettings& set, const std::string&
 struct Slot {
   bool inphase = false;
   CurveSamples samples;
-  // The dot row of each column's sample (kNoRow for none), worked out once
-  // a panel rather than once a band.
-  std::array<int, kRasterColumns> rows;
+  CurveDots dots;  // worked out once a panel rather than once a band
 };
-constexpr int kNoRow = -1000000;
-
-void SampleRows(Slot& slot, const PrinterGeometry& g) {
-  const float scale = slot.inphase ? g.inph_scale : g.cond_scale;
-  for (int c = 0; c < kRasterColumns; ++c) {
-    const float v = slot.samples[static_cast<size_t>(c)];
-    slot.rows[static_cast<size_t>(c)] =
-        c > g.x0 && c < g.x1 && v != kNoSample ? Nearest(v * scale * 72.0f) + 1 : kNoRow;
-  }
-}
 
 // Everything one printing computes once.
 struct Page {
@@ -174,7 +182,7 @@ std::vector<int> ValueTicRows(float step, float from, float to, float scale) {
   return rows;
 }
 
-void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots, int slot_count,
+void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int slot_count,
               const CommentColumns& comments) {
   const PrinterGeometry& g = pg.g;
   const store::SurveyStore& s = pg.s;
@@ -183,13 +191,7 @@ void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots
   const int inner_from = std::max(g.x0 + 1, 0);
   const int inner_to = std::min(g.x1 - 1, kRasterColumns - 1);
   // 1. Curves: one dot per column and curve.
-  for (int i = 0; i < slot_count; ++i) {
-    const Slot& slot = slots[static_cast<size_t>(i)];
-    for (int c = inner_from; c <= inner_to; ++c) {
-      const int row = slot.rows[static_cast<size_t>(c)];
-      if (band.HasRow(row)) band.SetDot(c, row);
-    }
-  }
+  for (int i = 0; i < slot_count; ++i) slots[static_cast<size_t>(i)].dots.Draw(band);
   // 2. Comment marks: a small downward arrow ending 5 rows above the axis.
   if (pg.set.comment_marks) {
     for (int i = 1; i <= comments.count; ++i) {
@@ -291,12 +293,6 @@ void DrawBand(const Page& pg, BandRaster& band, const std::array<Slot, 4>& slots
   }
 }
 
-void SendBand(Printer& out, const BandRaster& band, int sent, std::string& buffer) {
-  buffer.clear();
-  AppendBandBytes(band, sent, buffer);
-  out.Send(buffer);
-}
-
 }  // namespace
 
 // ---- geometry
@@ -365,10 +361,11 @@ void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
   *p++ = 'L';
   *p++ = static_cast<char>(k % 256);
   *p++ = static_cast<char>(k / 256);
-  for (int c = 1; c <= k; ++c) {
-    const uint8_t b = band.Byte(c);
-    *p++ = static_cast<char>(b == 13 ? 15 : b);
-  }
+  // The columns copied whole, then each 13 found and made 15.
+  std::memcpy(p, band.bytes() + 1, static_cast<size_t>(k));
+  for (char* at = p; (at = static_cast<char*>(std::memchr(at, 13, static_cast<size_t>(p + k - at))));)
+    *at++ = 15;
+  p += k;
   *p++ = '\r';
   *p = '\n';
 }
@@ -465,9 +462,14 @@ void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float rang
           const float r = value_of(p);
           const int n = std::abs(column - current);
           const int d = column > current ? 1 : -1;
-          for (int j = 1; j <= n; ++j)
-            put(current + j * d,
-                range_top - (prev + static_cast<float>(j) * (r - prev) / static_cast<float>(n)));
+          // j = 1 to n, those whose columns lie in the raster.
+          const int j_from = std::max(1, d > 0 ? -current : current - (kRasterColumns - 1));
+          const int j_to = std::min(n, d > 0 ? kRasterColumns - 1 - current : current);
+          const float rise = r - prev;
+          const float steps = static_cast<float>(n);
+          float* const at = samples.data() + current;
+          for (int j = j_from; j <= j_to; ++j)
+            at[j * d] = range_top - (prev + static_cast<float>(j) * rise / steps);
           current = column;
           prev = r;
         }
@@ -477,6 +479,91 @@ void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float rang
     }
   }
   comments.count = std::max(comments.count, found);
+}
+
+// ---- curve dots
+
+namespace {
+
+// drawing::Nearest of a float (halves to the even one, within the 16-bit
+// range, not a number the lowest), worked inline: the rows of every column
+// of every curve pass through it.
+inline int NearestRow(float value) {
+  const double v = value;
+  if (!(v == v)) return -32768;
+  if (v <= -32768.0) return -32768;
+  if (v >= 32767.0) return 32767;
+  constexpr double kRound = 6755399441055744.0;  // 1.5 x 2^52: rounds to even
+  return static_cast<int>((v + kRound) - kRound);
+}
+
+}  // namespace
+
+void CurveDots::Set(const CurveSamples& samples, float scale, const PrinterGeometry& g) {
+  const int from = std::max(g.x0 + 1, 0);
+  const int to = std::min(g.x1 - 1, kRasterColumns - 1);
+  from_ = from;
+  to_ = to;
+  // The rows, and how many of them lie in each band of the first window.
+  std::array<int16_t, kWindowBands + 1> count{};
+  for (int c = from; c <= to; ++c) {
+    const float v = samples[static_cast<size_t>(c)];
+    const int row = v != kNoSample ? NearestRow(v * scale * 72.0f) + 1 : kNoRow;
+    row_[static_cast<size_t>(c)] = row;
+    const unsigned b = static_cast<unsigned>(row - 1) / 8;  // rows above 1: far beyond
+    if (b < kWindowBands) ++count[b + 1];
+  }
+  SortWindow(0, count);
+}
+
+// A counting sort of the columns whose rows lie in the window's bands, from
+// their counts band by band (count[b + 1] for band b of the window).
+void CurveDots::SortWindow(int window, const std::array<int16_t, kWindowBands + 1>& count) {
+  window_ = window;
+  const unsigned first_band = static_cast<unsigned>(window) * kWindowBands;
+  auto band_of = [&](int c) {
+    return static_cast<unsigned>(row_[static_cast<size_t>(c)] - 1) / 8 - first_band;
+  };
+  start_[0] = 0;
+  for (int b = 0; b < kWindowBands; ++b)
+    start_[static_cast<size_t>(b + 1)] =
+        static_cast<int16_t>(start_[static_cast<size_t>(b)] + count[static_cast<size_t>(b + 1)]);
+  std::array<int16_t, kWindowBands> next{};
+  std::copy(start_.begin(), start_.end() - 1, next.begin());
+  const int from = from_, to = to_;
+  for (int c = from; c <= to; ++c) {
+    const unsigned b = band_of(c);
+    if (b < kWindowBands) order_[static_cast<size_t>(next[b]++)] = static_cast<int16_t>(c);
+  }
+}
+
+void CurveDots::SortWindow(int window) {
+  const unsigned first_band = static_cast<unsigned>(window) * kWindowBands;
+  std::array<int16_t, kWindowBands + 1> count{};
+  const int from = from_, to = to_;
+  for (int c = from; c <= to; ++c) {
+    const unsigned b = static_cast<unsigned>(row_[static_cast<size_t>(c)] - 1) / 8 - first_band;
+    if (b < kWindowBands) ++count[b + 1];
+  }
+  SortWindow(window, count);
+}
+
+void CurveDots::Draw(BandRaster& band) {
+  const int first = band.first_row();
+  if (first < 1 || (first - 1) % 8 != 0) {
+    // A band off the printing's grid of bands: every column looked at.
+    for (int c = from_; c <= to_; ++c) band.SetDot(c, row_[static_cast<size_t>(c)]);
+    return;
+  }
+  const int index = (first - 1) / 8;
+  const int window = index / kWindowBands;
+  if (window != window_) SortWindow(window);
+  const int b = index - window * kWindowBands;
+  const int end = start_[static_cast<size_t>(b + 1)];
+  for (int i = start_[static_cast<size_t>(b)]; i < end; ++i) {
+    const int c = order_[static_cast<size_t>(i)];
+    band.SetDot(c, row_[static_cast<size_t>(c)]);
+  }
 }
 
 // ---- labels
@@ -597,8 +684,6 @@ void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, Prin
   auto slots = std::make_unique<std::array<Slot, 4>>();
   CommentColumns comments;
   BandRaster band;
-  std::string buffer;
-  buffer.reserve(kRasterColumns + 8);
   for (size_t i = 0; i < members.size();) {
     const int panel = members[i].panel;
     int slot_count = 0;
@@ -630,12 +715,15 @@ void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, Prin
         SampleCurve(s, pl.line, true, s.PlotInphTo, g, slot.samples, comments);
       }
     }
-    for (int k = 0; k < slot_count; ++k) SampleRows((*slots)[static_cast<size_t>(k)], g);
+    for (int k = 0; k < slot_count; ++k) {
+      Slot& slot = (*slots)[static_cast<size_t>(k)];
+      slot.dots.Set(slot.samples, slot.inphase ? g.inph_scale : g.cond_scale, g);
+    }
     if (set.line_names) PrintNames(out, set, names);
     for (int first = 1; first <= pg.rows_to_print; first += 8) {
       band.Clear(first);
       DrawBand(pg, band, *slots, slot_count, comments);
-      SendBand(out, band, g.sent, buffer);
+      out.Band(band, g.sent);
     }
     comments.count = 0;
     if (panel < s.PanelTotal) {
@@ -644,6 +732,7 @@ void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, Prin
     }
   }
   if (set.title_position == 'B') PrintTitle(out, set);
+  out.Flush();
 }
 
 }  // namespace output

@@ -95,6 +95,7 @@ class BandRaster {
   void SetDot(int column, int row);
   void SetColumn(int column, uint8_t byte);  // all eight flags as the byte
   uint8_t Byte(int column) const;
+  const uint8_t* bytes() const { return bytes_.data(); }  // columns 0-1981
 
  private:
   int first_ = 1;
@@ -116,6 +117,31 @@ struct CommentColumns {
 };
 void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float range_top,
                  const PrinterGeometry& g, CurveSamples& samples, CommentColumns& comments);
+
+// The dots of one curve, one a column: the row of each inner column's
+// sample (the sample times the component's scale), found band by band.
+// The columns are sorted by band for a window of bands at a time, so that
+// a band costs what it draws rather than a look at every column, and the
+// memory does not grow with the length of the paper.
+class CurveDots {
+ public:
+  // From the samples of the inner columns (X0 + 1 to X1 - 1) of g.
+  void Set(const CurveSamples& samples, float scale, const PrinterGeometry& g);
+  // Sets the curve's dots that lie in the band.
+  void Draw(BandRaster& band);
+
+ private:
+  static constexpr int kWindowBands = 128;
+  static constexpr int kNoRow = -1000000;
+  void SortWindow(int window);
+  void SortWindow(int window, const std::array<int16_t, kWindowBands + 1>& count);
+
+  std::array<int32_t, kRasterColumns> row_{};
+  std::array<int16_t, kRasterColumns> order_{};       // columns by band
+  std::array<int16_t, kWindowBands + 1> start_{};     // of each band in order_
+  int window_ = -1;                                   // the window sorted
+  int from_ = 1, to_ = 0;                             // inner columns
+};
 
 struct RasterLabel {
   std::string text;

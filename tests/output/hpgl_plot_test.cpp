@@ -2,6 +2,9 @@
 // hand-made lines against golden files (each also rendered by hp2xx), and
 // the curve, axis and title rules that the golden files would hide.
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,6 +38,74 @@ TEST(HpglWriter, PadsItemsFollowedByACommaToTheNextPrintZone) {
   w.S("E").End();
   w.Flush();
   EXPECT_EQ(host.text.find('E'), 98u);
+}
+
+// The writer forms zone padding and number text itself; both must be the
+// toolkit's to the byte.
+TEST(HpglWriter, PaddingFromEveryColumnIsTheToolkitsZonePadding) {
+  for (int used = 0; used <= 200; ++used) {
+    MemoryHost host;
+    output::HpglWriter w(host);
+    w.Z(std::string(static_cast<size_t>(used), 'x')).S("|").End();
+    w.Flush();
+    EXPECT_EQ(host.text, std::string(static_cast<size_t>(used), 'x') + ui::ZonePadding(used + 1) +
+                             "|\r\n")
+        << "after " << used << " columns";
+  }
+}
+
+TEST(HpglWriter, NumberTextIsTheToolkitsOverManyValues) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1016.0f, 9999999.0f, 10000000.0f,
+                               1e-7f, 1.5e-7f, 0.1f, 0.01f, 123456.7f, 1234567.8f, 9.9999996f,
+                               99999.995f, 0.00099999995f, 3.4028235e38f, 1.17549435e-38f,
+                               1.4e-45f, 8000.0f, 7001.0f};
+  // Around each power of ten, where the fixed and exponent forms meet and
+  // rounding carries into a new digit.
+  for (int e = -40; e <= 38; ++e) {
+    const float p = std::pow(10.0f, static_cast<float>(e));
+    float below = p, above = p;
+    for (int i = 0; i < 40; ++i) {
+      below = std::nextafter(below, 0.0f);
+      above = std::nextafter(above, std::numeric_limits<float>::infinity());
+      values.push_back(below);
+      values.push_back(above);
+    }
+    values.push_back(p);
+  }
+  // Plotter coordinates as the plot forms them, and any bit pattern at all.
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<float>(i) * 0.18288f * 25.4f + 508.0f);
+    values.push_back(7650.0f - static_cast<float>(i) / 7.0f);
+  }
+  std::mt19937 gen(20261224);
+  for (int i = 0; i < 300000; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(gen());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  values.push_back(std::numeric_limits<float>::infinity());
+  values.push_back(-std::numeric_limits<float>::infinity());
+  values.push_back(std::numeric_limits<float>::quiet_NaN());
+  int wrong = 0;
+  for (float v : values) {
+    const std::string want = ui::NumPrint(v);
+    const std::string got = output::HpglNumber(v);
+    if (got != want && ++wrong <= 10) {
+      ADD_FAILURE() << "value " << std::hexfloat << v << ": " << got << " instead of " << want;
+    }
+    if (!std::isnan(v) && v == std::trunc(v) && std::fabs(v) < 2e9f) {
+      const int32_t n = static_cast<int32_t>(v);
+      MemoryHost host;
+      output::HpglWriter w(host);
+      w.S(n).End();
+      w.Flush();
+      if (host.text != ui::NumPrint(n) + "\r\n" && ++wrong <= 10) {
+        ADD_FAILURE() << "whole number " << n << ": " << host.text;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A line of stations 0, 10, ... with values on a straight line (the cubic

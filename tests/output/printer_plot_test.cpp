@@ -2,7 +2,10 @@
 // labels, comment marks; whole streams of the demo survey as golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -292,6 +295,131 @@ TEST_F(SampleCurveTest, CommentsGiveTheirColumnBeforeARunAndTheRunsColumnInIt) {
 }
 
 // ---- labels, text and marks
+
+// ---- curve dots band by band
+
+// Lines made to be awkward: stations forwards and backwards with uneven
+// steps, some beyond the plotted stations; values that leave the panel
+// above and below; skipped readings, comment points, flags 2 and 3.
+std::vector<Pt> AwkwardLine(std::mt19937& gen) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<Pt> pts;
+  float station = -20.0f + 30.0f * unit(gen);
+  const float direction = unit(gen) < 0.3f ? -1.0f : 1.0f;
+  if (direction < 0) station += 130.0f;
+  float value = 50.0f;
+  const int n = 20 + static_cast<int>(unit(gen) * 120.0f);  // 40 lines stay within the store
+  for (int i = 0; i < n; ++i) {
+    station += direction * (unit(gen) < 0.2f ? 0.05f : 0.1f + 3.0f * unit(gen));
+    value += (unit(gen) - 0.5f) * (unit(gen) < 0.1f ? 400.0f : 30.0f);
+    Pt p{station, value, value / 10.0f, 0};
+    const float r = unit(gen);
+    if (r < 0.05f) {
+      p.cond = p.inph = 8000.0f;  // skipped reading
+    } else if (r < 0.07f) {
+      p.flag = store::kCommentMarkerFlag;
+    } else if (r < 0.12f) {
+      p.flag = 2;
+    } else if (r < 0.16f) {
+      p.flag = 3;
+    } else if (r < 0.2f) {
+      p.flag = 1;
+    }
+    pts.push_back(p);
+  }
+  return pts;
+}
+
+// The dots of the curves drawn band by band against the plain way: every
+// inner column's sample made a row and set when it falls in the band.
+TEST_F(PrinterPlot, CurveDotsBandByBandAreThoseOfEveryColumnLookedAt) {
+  struct Paper {
+    float plot_width, left_margin, panel_height;
+    int paper_width;
+  };
+  const Paper papers[] = {{8, 0, 1, 8}, {7.5f, 0.5f, 0.5f, 8}, {15, 0.5f, 4, 16},
+                          {16, 0, 9.5f, 16}, {3, 2.25f, 2, 10}, {10, 0.3f, 18, 12}};
+  std::mt19937 gen(7001);
+  PlotRanges(S(), 'B');
+  for (int i = 0; i < 40; ++i) {
+    const std::vector<Pt> pts = AwkwardLine(gen);
+    ASSERT_LE(S().PointCount + static_cast<int>(pts.size()), store::kMaxPoints);
+    const auto comment_points = std::count_if(
+        pts.begin(), pts.end(), [](const Pt& p) { return p.flag == store::kCommentMarkerFlag; });
+    ASSERT_LE(S().CommentCount + comment_points, store::kMaxComments);
+    AddLine(S(), "L" + std::to_string(i), 'B', pts);
+  }
+  for (const Paper& paper : papers) {
+    output::PrinterPlotSettings set = EightInch();
+    set.plot_width = paper.plot_width;
+    set.left_margin = paper.left_margin;
+    set.panel_height = paper.panel_height;
+    set.paper_width = paper.paper_width;
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), set);
+    for (int line = 1; line <= S().LineCount; ++line) {
+      for (bool inphase : {false, true}) {
+        CurveSamples samples;
+        samples.fill(kNoSample);
+        CommentColumns comments;
+        const float top = inphase ? S().PlotInphTo : S().PlotCondTo;
+        output::SampleCurve(S(), line, inphase, top, g, samples, comments);
+        const float scale = inphase ? g.inph_scale : g.cond_scale;
+        auto dots = std::make_unique<output::CurveDots>();
+        dots->Set(samples, scale, g);
+        // Bands down to row 2400, past the panel and through several
+        // windows of the sort, then back up, and one off the grid of bands.
+        std::vector<int> firsts;
+        for (int first = 1; first <= 2400; first += 8) firsts.push_back(first);
+        for (int first = 2393; first >= 1; first -= 96) firsts.push_back(first);
+        firsts.push_back(5);
+        int dots_seen = 0;
+        for (int first : firsts) {
+          BandRaster band, ref;
+          band.Clear(first);
+          ref.Clear(first);
+          dots->Draw(band);
+          for (int c = g.x0 + 1; c <= g.x1 - 1; ++c) {
+            const float v = samples[static_cast<size_t>(c)];
+            if (v != kNoSample) ref.SetDot(c, drawing::Nearest(v * scale * 72.0f) + 1);
+          }
+          if (std::memcmp(band.bytes(), ref.bytes(), output::kRasterColumns) != 0) {
+            int c = 0;
+            while (band.Byte(c) == ref.Byte(c)) ++c;
+            FAIL() << "paper " << paper.paper_width << "/" << paper.plot_width << " line " << line
+                   << (inphase ? " inphase" : " conductivity") << " band from row " << first
+                   << " column " << c << ": " << int{band.Byte(c)} << " instead of "
+                   << int{ref.Byte(c)};
+          }
+          for (int c = 0; c < output::kRasterColumns; ++c) dots_seen += ref.Byte(c) != 0;
+        }
+        if (line == 1) {
+          EXPECT_GT(dots_seen, 0) << "the first curve draws nothing";
+        }
+      }
+    }
+  }
+}
+
+// Column bytes go out as they are, but 13 as 15, at every place in a band.
+TEST(PrinterBand, EveryByteValueAtEveryPlaceGoesOutAsItIsButThirteen) {
+  for (int sent : {1, 7, 8, 9, 15, 16, 17, 960, 1981}) {
+    for (int shift = 0; shift < 256; shift += 37) {
+      BandRaster band;
+      band.Clear(1);
+      for (int c = 0; c < output::kRasterColumns; ++c)
+        band.SetColumn(c, static_cast<uint8_t>((c * 13 + shift) % 256));
+      std::string bytes;
+      output::AppendBandBytes(band, sent, bytes);
+      ASSERT_EQ(bytes.size(), static_cast<size_t>(sent) + 6);
+      for (int c = 1; c <= sent; ++c) {
+        const uint8_t b = band.Byte(c);
+        ASSERT_EQ(static_cast<uint8_t>(bytes[static_cast<size_t>(c) + 3]), b == 13 ? 15 : b)
+            << "column " << c << " of " << sent;
+      }
+      EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    }
+  }
+}
 
 TEST_F(PrinterPlot, LengthLabelTenStartsSixColumnsLeftOfItsTicWithLabelsOutside) {
   PlotRanges(S());
