@@ -193,45 +193,70 @@ std::string NumPrint(int32_t value) { return NumText(value) + " "; }
 double Val(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::string num;
+  bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') num.push_back('-');
+    negative = text[i] == '-';
     ++i;
   }
-  bool any_digit = false;
-  while (i < text.size() && IsDigit(text[i])) {
-    num.push_back(text[i++]);
-    any_digit = true;
-  }
+  const size_t int_begin = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  const size_t int_end = i;
+  size_t frac_begin = i, frac_end = i;
   if (i < text.size() && text[i] == '.') {
-    num.push_back(text[i++]);
-    while (i < text.size() && IsDigit(text[i])) {
-      num.push_back(text[i++]);
-      any_digit = true;
-    }
+    frac_begin = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    frac_end = i;
   }
-  if (!any_digit) return 0.0;
+  const size_t int_digits = int_end - int_begin, frac_digits = frac_end - frac_begin;
+  if (int_digits + frac_digits == 0) return 0.0;
+  // The exponent counts only with at least one digit ("1E" is 1).
+  size_t exp_begin = 0, exp_end = 0;
   int exponent_sign = 1;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     size_t j = i + 1;
-    std::string exp = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-      if (text[j] == '-') {
-        exp.push_back('-');
-        exponent_sign = -1;
-      }
+      if (text[j] == '-') exponent_sign = -1;
       ++j;
     }
     if (j < text.size() && IsDigit(text[j])) {
-      while (j < text.size() && IsDigit(text[j])) exp.push_back(text[j++]);
-      num += exp;
+      exp_begin = j;
+      while (j < text.size() && IsDigit(text[j])) ++j;
+      exp_end = j;
     }
+  }
+
+  // Up to 15 digits and no exponent: the digits as a whole number (exact)
+  // over an exact power of ten, one correctly rounded division, which is
+  // the correctly rounded value of the text, as from_chars gives it.
+  if (exp_begin == exp_end && int_digits + frac_digits <= 15) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t n = 0;
+    for (size_t k = int_begin; k < int_end; ++k) n = n * 10 + static_cast<uint64_t>(text[k] - '0');
+    for (size_t k = frac_begin; k < frac_end; ++k) n = n * 10 + static_cast<uint64_t>(text[k] - '0');
+    const double v = static_cast<double>(n) / kPow10[frac_digits];
+    return negative ? -v : v;
+  }
+
+  // The number's characters as from_chars reads them: sign, digits, point,
+  // digits, "e", exponent sign and digits.
+  std::string num;
+  num.reserve(int_digits + frac_digits + (exp_end - exp_begin) + 4);
+  if (negative) num.push_back('-');
+  num.append(text.substr(int_begin, int_digits));
+  if (frac_begin != int_end) {
+    num.push_back('.');
+    num.append(text.substr(frac_begin, frac_digits));
+  }
+  if (exp_begin != exp_end) {
+    num.push_back('e');
+    if (exponent_sign < 0) num.push_back('-');
+    num.append(text.substr(exp_begin, exp_end - exp_begin));
   }
   double value = 0.0;
   auto res = std::from_chars(num.data(), num.data() + num.size(), value);
   if (res.ec == std::errc::result_out_of_range) {
     // Too large gives an infinity of the number's sign, too small 0.
-    const bool negative = num[0] == '-';
     if (exponent_sign < 0) return negative ? -0.0 : 0.0;
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
@@ -416,19 +441,25 @@ std::string ZonePadding(int column) {
   return std::string(static_cast<size_t>(next - column), ' ');
 }
 
-std::string FormatFixed(float& value, int width, int decimals, Variant variant) {
-  if (width < 0) width = 0;
-  const size_t w = static_cast<size_t>(width);
+namespace {
 
-  // 1. Rounding with write-back (KORVEL only).  t - floor(t) > 0.5 decides,
-  // so a negative value moves up: t = -1234.4 becomes -1233.9.  Deliberate:
-  // the data files written by KORVEL carry exactly these values.
+// Step 1 of FormatFixed, the rounding with write-back (KORVEL only).
+// t - floor(t) > 0.5 decides, so a negative value moves up: t = -1234.4
+// becomes -1233.9.  Deliberate: the data files written by KORVEL carry
+// exactly these values.
+void RoundForVariant(float& value, int decimals, Variant variant) {
   if (variant == Variant::kKorvel && decimals > 0) {
     float scale = 1.0f;
     for (int i = 0; i < decimals; ++i) scale *= 10.0f;
     const float t = value * scale;
     if (t - std::floor(t) > 0.5f) value = (t + 0.5f) / scale;
   }
+}
+
+// Steps 2 to 5 of FormatFixed, formed through the number text as the
+// routine is written.
+std::string FixedFromNumberText(float value, int width, int decimals) {
+  const size_t w = static_cast<size_t>(width);
 
   // 2. The number text without its leading blank.  An exponent form is taken
   // with all seven mantissa digits, so that step 3 finds the six after the
@@ -515,6 +546,118 @@ std::string FormatFixed(float& value, int width, int decimals, Variant variant) 
   // 5. Cut to the width, or right-aligned in it.
   if (s.size() > w) s.resize(w);
   return std::string(w - s.size(), ' ') + s;
+}
+
+// The largest decimals and width the short way of FormatFixed takes; the
+// field is formed at most this wide in a local buffer.
+constexpr int kFastFixedDecimals = 24;
+constexpr int kFastFixedWidth = 64;
+
+// Steps 2 to 5 for a finite value whose number text is in the fixed form,
+// formed from the float's seven significant digits in integer arithmetic:
+// the magnitude m times 10^(6 - x) is exact in double precision for
+// 10^-6 <= m < 10^7 (a 24-bit mantissa times 5^12 at most fits 53 bits), so
+// rounding it to an integer, halves to even, gives exactly the digits the
+// seven-digit rounding of the number text gives.  False (nothing written)
+// for values it does not take: the exponent form, magnitudes below 10^-6,
+// non-finite values, wide fields.
+bool FastFixed(char* dst, float value, int width, int decimals) {
+  if (width > kFastFixedWidth || decimals > kFastFixedDecimals) return false;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  // s: the number text without its leading blank ("-12.5", ".001", "0").
+  char s[16 + kFastFixedDecimals + 2];
+  size_t len = 0;
+  const double m = std::fabs(static_cast<double>(value));
+  if (value == 0.0f) {
+    s[len++] = '0';
+  } else {
+    if (!(m >= 1e-6 && m < 1e7)) return false;  // NaN and infinities too
+    // x: the decimal exponent of m, so that 10^6 <= m * 10^(6 - x) < 10^7.
+    int x = 6;
+    while (x > -6 && m * kPow10[6 - x] < 1e6) --x;
+    double t = m * kPow10[6 - x];  // exact
+    if (t < 1e6) {  // m below 10^-6 after all
+      return false;
+    }
+    uint32_t r = static_cast<uint32_t>(std::nearbyint(t));  // halves to even, as the number text
+    if (r >= 10000000u) {
+      r /= 10;
+      ++x;
+    }
+    if (x >= 7) return false;  // 1E+07: the exponent form
+    char digits[7];
+    for (int i = 6; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + r % 10);
+      r /= 10;
+    }
+    int n = 7;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (x < 0 && (-x - 1) + n > kSignificant) return false;  // the exponent form
+    if (value < 0.0f) s[len++] = '-';
+    if (x >= 0) {
+      for (int i = 0; i <= x; ++i) s[len++] = digits[i];
+      if (n > x + 1) {
+        s[len++] = '.';
+        for (int i = x + 1; i < n; ++i) s[len++] = digits[i];
+      }
+    } else {
+      s[len++] = '.';
+      for (int i = 0; i < -x - 1; ++i) s[len++] = '0';
+      for (int i = 0; i < n; ++i) s[len++] = digits[i];
+    }
+  }
+
+  // 4. Exactly `decimals` digits after the point.
+  if (decimals > 0) {
+    const size_t d = static_cast<size_t>(decimals);
+    size_t p = 0;  // 1-based place of the last point, 0 for none
+    for (size_t i = 0; i < len; ++i) {
+      if (s[i] == '.') p = i + 1;
+    }
+    if (p == 0) {
+      s[len++] = '.';
+      for (size_t i = 0; i < d; ++i) s[len++] = '0';
+    } else if (len - p < d) {
+      for (size_t k = len - p; k < d; ++k) s[len++] = '0';
+    } else if (len - p > d) {
+      len = p + d;
+    }
+  }
+
+  // 5. Cut to the width, or right-aligned in it.
+  const size_t w = static_cast<size_t>(width);
+  if (len > w) len = w;
+  const size_t pad = w - len;
+  std::memset(dst, ' ', pad);
+  std::memcpy(dst + pad, s, len);
+  return true;
+}
+
+}  // namespace
+
+char* WriteFixed(char* dst, float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  RoundForVariant(value, decimals, variant);
+  if (!FastFixed(dst, value, width, decimals)) {
+    const std::string text = FixedFromNumberText(value, width, decimals);
+    std::memcpy(dst, text.data(), text.size());
+  }
+  return dst + width;
+}
+
+std::string FormatFixed(float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  if (width > kFastFixedWidth) return FormatFixedExact(value, width, decimals, variant);
+  char buf[kFastFixedWidth];
+  char* end = WriteFixed(buf, value, width, decimals, variant);
+  return std::string(buf, end);
+}
+
+std::string FormatFixedExact(float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  RoundForVariant(value, decimals, variant);
+  return FixedFromNumberText(value, width, decimals);
 }
 
 }  // namespace ui
