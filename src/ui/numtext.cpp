@@ -452,7 +452,8 @@ void RoundForVariant(float& value, int decimals, Variant variant) {
     float scale = 1.0f;
     for (int i = 0; i < decimals; ++i) scale *= 10.0f;
     const float t = value * scale;
-    if (t - std::floor(t) > 0.5f) value = (t + 0.5f) / scale;
+    const float rounded = (t + 0.5f) / scale;
+    value = t - std::floor(t) > 0.5f ? rounded : value;
   }
 }
 
@@ -564,73 +565,167 @@ constexpr int kFastFixedWidth = 64;
 bool FastFixed(char* dst, float value, int width, int decimals) {
   if (width > kFastFixedWidth || decimals > kFastFixedDecimals) return false;
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
-                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-  // s: the number text without its leading blank ("-12.5", ".001", "0").
-  char s[16 + kFastFixedDecimals + 2];
-  size_t len = 0;
-  const double m = std::fabs(static_cast<double>(value));
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+  // The number text: sign, digits[0..x] before the point (none for x < 0),
+  // then the digits after it (for x < 0, -x - 1 zeros first), up to the
+  // last non-zero digit n - 1.
+  char digits[8];
+  int x = 0, n = 1;
+  bool negative = false;
   if (value == 0.0f) {
-    s[len++] = '0';
+    digits[0] = '0';
   } else {
+    const double m = std::fabs(static_cast<double>(value));
     if (!(m >= 1e-6 && m < 1e7)) return false;  // NaN and infinities too
-    // x: the decimal exponent of m, so that 10^6 <= m * 10^(6 - x) < 10^7.
-    int x = 6;
-    while (x > -6 && m * kPow10[6 - x] < 1e6) --x;
-    double t = m * kPow10[6 - x];  // exact
-    if (t < 1e6) {  // m below 10^-6 after all
-      return false;
+    // The decimal exponent from the binary one: floor(e2 log10 2) is x or
+    // one less (x >= -6 here, so 6 - x <= 13).
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 23) & 0xffu) - 127;
+    x = (e2 * 1233) >> 12;
+    double t = m * kPow10[6 - x];
+    if (t >= 1e7) {
+      ++x;
+      t = m * kPow10[6 - x];  // exact (6 - x <= 12)
     }
-    uint32_t r = static_cast<uint32_t>(std::nearbyint(t));  // halves to even, as the number text
+    if (t < 1e6) return false;
+    // To the nearest integer, halves to even (t < 2^52).
+    constexpr double kTwo52 = 4503599627370496.0;
+    uint32_t r = static_cast<uint32_t>((t + kTwo52) - kTwo52);
     if (r >= 10000000u) {
-      r /= 10;
+      r = 1000000u;
       ++x;
     }
     if (x >= 7) return false;  // 1E+07: the exponent form
-    char digits[7];
-    for (int i = 6; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + r % 10);
-      r /= 10;
-    }
-    int n = 7;
+    const uint32_t hi = r / 10000u, lo = r % 10000u;
+    digits[0] = static_cast<char>('0' + hi / 100u);
+    std::memcpy(digits + 1, kDigitPairs + 2 * (hi % 100u), 2);
+    std::memcpy(digits + 3, kDigitPairs + 2 * (lo / 100u), 2);
+    std::memcpy(digits + 5, kDigitPairs + 2 * (lo % 100u), 2);
+    n = 7;
     while (n > 1 && digits[n - 1] == '0') --n;
     if (x < 0 && (-x - 1) + n > kSignificant) return false;  // the exponent form
-    if (value < 0.0f) s[len++] = '-';
-    if (x >= 0) {
-      for (int i = 0; i <= x; ++i) s[len++] = digits[i];
-      if (n > x + 1) {
-        s[len++] = '.';
-        for (int i = x + 1; i < n; ++i) s[len++] = digits[i];
-      }
-    } else {
-      s[len++] = '.';
-      for (int i = 0; i < -x - 1; ++i) s[len++] = '0';
-      for (int i = 0; i < n; ++i) s[len++] = digits[i];
-    }
+    negative = value < 0.0f;
   }
-
-  // 4. Exactly `decimals` digits after the point.
-  if (decimals > 0) {
-    const size_t d = static_cast<size_t>(decimals);
-    size_t p = 0;  // 1-based place of the last point, 0 for none
-    for (size_t i = 0; i < len; ++i) {
-      if (s[i] == '.') p = i + 1;
-    }
-    if (p == 0) {
-      s[len++] = '.';
-      for (size_t i = 0; i < d; ++i) s[len++] = '0';
-    } else if (len - p < d) {
-      for (size_t k = len - p; k < d; ++k) s[len++] = '0';
-    } else if (len - p > d) {
-      len = p + d;
-    }
+  const int int_len = x >= 0 ? x + 1 : 0;
+  const int lead = x >= 0 ? 0 : -x - 1;                 // zeros after the point
+  const int text_frac = x >= 0 ? std::max(0, n - x - 1) : lead + n;
+  // 4. Exactly `decimals` digits after the point: the text's own, cut or
+  // followed by zeros; without decimals the text as it stands.
+  const int frac = decimals > 0 ? decimals : text_frac;
+  const bool point = decimals > 0 || text_frac > 0;
+  const int len = (negative ? 1 : 0) + int_len + (point ? 1 : 0) + frac;
+  auto frac_char = [&](int i) -> char {
+    if (i >= text_frac || i < lead) return '0';
+    return digits[int_len + i - lead];
+  };
+  auto text_char = [&](int i) -> char {
+    if (negative && i-- == 0) return '-';
+    if (i < int_len) return digits[i];
+    if (i == int_len) return '.';
+    return frac_char(i - int_len - 1);
+  };
+  // 5. Right-aligned in the width, or cut to it.
+  if (len > width) {
+    for (int i = 0; i < width; ++i) dst[i] = text_char(i);
+    return true;
   }
+  char* p = dst + width;
+  for (int i = frac - 1; i >= 0; --i) *--p = frac_char(i);
+  if (point) *--p = '.';
+  for (int i = int_len - 1; i >= 0; --i) *--p = digits[i];
+  if (negative) *--p = '-';
+  while (p > dst) *--p = ' ';
+  return true;
+}
 
-  // 5. Cut to the width, or right-aligned in it.
-  const size_t w = static_cast<size_t>(width);
-  if (len > w) len = w;
-  const size_t pad = w - len;
-  std::memset(dst, ' ', pad);
-  std::memcpy(dst + pad, s, len);
+// The seven significant digits of a magnitude m (10^-6 <= m < 10^7, from a
+// float) as FastFixed forms them, as characters in the bytes of an integer
+// (the first digit in the lowest byte), and their decimal exponent x; false
+// when the number text takes the exponent form because m rounds up to 10^7.
+bool SevenDigits(float value, double m, uint64_t& digits, int& x) {
+  // 10^k for k = -7..7 (index k + 7): exact for k >= 0; for k < 0 no float
+  // lies between 10^k and its nearest double, so comparisons with a float
+  // decide as with the exact power.
+  static constexpr double kPowers[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                       1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7};
+  static constexpr double kScale[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 23) & 0xffu) - 127;
+  // floor(e2 log10 2) is x or one less.
+  const int estimate = (e2 * 1233) >> 12;
+  x = estimate + (m >= kPowers[estimate + 8] ? 1 : 0);
+  const double t = m * kScale[6 - x];  // exact: 6 - x <= 12
+  constexpr double kTwo52 = 4503599627370496.0;
+  uint32_t r = static_cast<uint32_t>((t + kTwo52) - kTwo52);  // halves to even
+  if (r >= 10000000u) {
+    r = 1000000u;
+    ++x;
+  }
+  if (x >= 7) return false;  // 1E+07: the exponent form
+  const uint32_t hi = r / 10000u, lo = r % 10000u;
+  auto pair = [](uint32_t v) {
+    uint16_t p;
+    std::memcpy(&p, kDigitPairs + 2 * v, 2);
+    return static_cast<uint64_t>(p);
+  };
+  digits = static_cast<uint64_t>('0' + hi / 100u) | pair(hi % 100u) << 8 | pair(lo / 100u) << 24 |
+           pair(lo % 100u) << 40;
+  return true;
+}
+
+// FastFixed for one width (up to 16) and number of decimals (1 to 6) known
+// when compiled: the field is put together in the bytes of a 128-bit
+// integer and stored in one go.  Takes what FastFixed takes.
+template <int W, int D>
+bool FastFixedField(char* dst, float value) {
+  static_assert(D >= 1 && D <= 6 && W >= 1 && W <= 16);
+  using Bytes = unsigned __int128;
+  constexpr uint64_t kZeros = 0x3030303030303030ull;   // "00000000"
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;  // 8 blanks
+  auto low = [](int bytes) { return (Bytes{1} << (8 * bytes)) - 1; };  // bytes < 16
+  // The seven digits, then zeros (what follows the seventh digit).
+  uint64_t seven = 0x30303030303030ull;
+  int x = 0;
+  const double m = std::fabs(static_cast<double>(value));
+  if (value != 0.0f) {
+    if (!(m >= 1e-6 && m < 1e7)) return false;  // NaN and infinities too
+    if (!SevenDigits(value, m, seven, x)) return false;
+  }
+  const Bytes digits = Bytes{seven} | Bytes{kZeros} << 56;
+  // The text: sign, whole part (x + 1 digits), the point, D digits after it;
+  // below 1 no whole part, and -x - 1 zeros after the point before the
+  // digits (with more than seven digits up to the last non-zero one the
+  // number text has the exponent form).
+  Bytes text;
+  int len;
+  if (x >= 0) {
+    const int k = x + 1;
+    text = (digits & low(k)) | Bytes{'.'} << (8 * k) | (digits & ~low(k)) << 8;
+    len = k + 1 + D;
+  } else {
+    const uint64_t nonzero = seven ^ 0x30303030303030ull;  // bytes not 0 for digits not "0"
+    const int n = 8 - __builtin_clzll(nonzero) / 8;        // value not 0 here
+    const int lead = -x - 1;
+    if (lead + n > kSignificant) return false;
+    text = Bytes{'.'} | ((digits << (8 * lead)) | (Bytes{kZeros} & low(lead))) << 8;
+    len = 1 + D;
+  }
+  text &= low(len);
+  if (value < 0.0f) {
+    text = Bytes{'-'} | text << 8;
+    ++len;
+  }
+  // Right-aligned in the width, or cut to it.
+  Bytes field;
+  if (len <= W) {
+    field = text << (8 * (W - len)) | ((Bytes{kBlanks} << 64 | kBlanks) & low(W - len));
+  } else {
+    field = text;
+  }
+  std::memcpy(dst, &field, W);
   return true;
 }
 
@@ -639,6 +734,8 @@ bool FastFixed(char* dst, float value, int width, int decimals) {
 char* WriteFixed(char* dst, float& value, int width, int decimals, Variant variant) {
   if (width < 0) width = 0;
   RoundForVariant(value, decimals, variant);
+  // The data files' field first.
+  if (width == 10 && decimals == 3 && FastFixedField<10, 3>(dst, value)) return dst + width;
   if (!FastFixed(dst, value, width, decimals)) {
     const std::string text = FixedFromNumberText(value, width, decimals);
     std::memcpy(dst, text.data(), text.size());
