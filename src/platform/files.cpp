@@ -405,7 +405,7 @@ class FileChannel : public Channel {
   // Room for a full buffer, taken once: the kept buffer when there is one.
   void Reserve() {
     if (wbuf_.capacity() >= kBufferSize) return;
-    if (spare_ != nullptr && spare_->capacity() >= kBufferSize) {
+    if (spare_ != nullptr && spare_->capacity() >= kBufferSize && wbuf_.empty()) {
       wbuf_.swap(*spare_);
       wbuf_.clear();
       return;
