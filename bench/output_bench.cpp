@@ -144,8 +144,11 @@ void BM_Listing(benchmark::State& state) {
       for (int line = 1; line <= s->LineCount; ++line) {
         for (const std::string& h : output::ListingHeader(*s, line)) files.PrintLine(2, h);
         files.PrintLine(2, output::ListingColumns(s->Line[line].LineComponent));
+        // One row buffer for the whole listing, as the listing keeps it.
+        std::string row;
         for (int p = s->Line[line].LinePointRange[1]; p <= s->Line[line].LinePointRange[2]; ++p) {
-          const std::string row = output::ListingRow(*s, line, p);
+          row.clear();
+          output::AppendListingRow(row, *s, line, p);
           files.PrintLine(2, row);
           size += row.size() + 2;
         }

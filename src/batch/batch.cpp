@@ -209,7 +209,10 @@ std::string ListingText(const store::SurveyStore& s, const std::string& profile)
     if (profile != "ALL" && l.LineName != profile) continue;
     for (const std::string& h : output::ListingHeader(s, line)) put(h);
     put(output::ListingColumns(l.LineComponent));
-    for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) put(output::ListingRow(s, line, p));
+    for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
+      output::AppendListingRow(text, s, line, p);
+      text += "\r\n";
+    }
   }
   return text;
 }

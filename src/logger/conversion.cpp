@@ -115,9 +115,18 @@ class Converter {
   Pass ReadOne(char orient_digit, bool& first_at_station);
   void ReadRecord(float& x, float& y, int64_t& flag) {
     // Reading past the end of the data file throws 62: the normal end.
-    x = ValueOf(f_.ReadValue(kData));
-    y = two_values_ ? ValueOf(f_.ReadValue(kData)) : 0.0f;
-    flag = FlagOf(f_.ReadValue(kData));
+    std::string_view v[3];
+    if (two_values_) {
+      f_.ReadValues(kData, v, 3);
+      x = ValueOf(v[0]);
+      y = ValueOf(v[1]);
+      flag = FlagOf(v[2]);
+    } else {
+      f_.ReadValues(kData, v, 2);
+      x = ValueOf(v[0]);
+      y = 0.0f;
+      flag = FlagOf(v[1]);
+    }
   }
 
   platform::Files& f_;
@@ -178,8 +187,10 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
       first_at_station = false;
       // KORVEL's number field rounds the station it is given, as its
       // FormatFixed always has: the rounding carries on to the next station.
-      f_.PrintLine(kOut, store::ReadingRecord(letter, fl.dipole, orient_digit, fl.marker, station_,
-                                              cond, inph, variant_));
+      char record[store::kReadingRecordLength];
+      const char* end = store::WriteReadingRecord(record, letter, fl.dipole, orient_digit,
+                                                  fl.marker, station_, cond, inph, variant_);
+      f_.PrintLine(kOut, std::string_view(record, static_cast<size_t>(end - record)));
       return Pass::kDone;
     }
     if (x == 5.0f) {

@@ -1,6 +1,8 @@
 #include "output/contour_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ui/numtext.h"
 
@@ -8,45 +10,40 @@ namespace output {
 namespace {
 
 const ui::Pattern kField("#######.###");
-constexpr size_t kFieldWidth = 11;
 
-// The fields of a data line go into one buffer and from there, with the
-// line end, onto the text in one piece.
-void AppendDataLine(std::string& line, float x, float y, float reading) {
-  char buf[3 * ui::kPatternRoom + 2];
-  char* p = ui::WritePattern(buf, kField, x);
+// The fields of a data line with its line end, written at dst (room for
+// kDataLineRoom characters); returns the end.
+constexpr size_t kDataLineRoom = 4 * ui::kPatternRoom + 2;
+
+char* WriteDataLine(char* p, float x, float y, float reading) {
+  p = ui::WritePattern(p, kField, x);
   p = ui::WritePattern(p, kField, y);
   p = ui::WritePattern(p, kField, reading);
   *p++ = '\r';
   *p++ = '\n';
-  line.append(buf, static_cast<size_t>(p - buf));
+  return p;
 }
 
-void AppendDataLine(std::string& line, float x, float y, float cond, float inph) {
-  char buf[4 * ui::kPatternRoom + 2];
-  char* p = ui::WritePattern(buf, kField, x);
+char* WriteDataLine(char* p, float x, float y, float cond, float inph) {
+  p = ui::WritePattern(p, kField, x);
   p = ui::WritePattern(p, kField, y);
   p = ui::WritePattern(p, kField, cond);
   p = ui::WritePattern(p, kField, inph);
   *p++ = '\r';
   *p++ = '\n';
-  line.append(buf, static_cast<size_t>(p - buf));
+  return p;
 }
 
 }  // namespace
 
 std::string ContourDataLine(float x, float y, float reading) {
-  std::string line;
-  line.reserve(3 * kFieldWidth + 2);
-  AppendDataLine(line, x, y, reading);
-  return line;
+  char line[kDataLineRoom];
+  return std::string(line, WriteDataLine(line, x, y, reading));
 }
 
 std::string ContourDataLine(float x, float y, float cond, float inph) {
-  std::string line;
-  line.reserve(4 * kFieldWidth + 2);
-  AppendDataLine(line, x, y, cond, inph);
-  return line;
+  char line[kDataLineRoom];
+  return std::string(line, WriteDataLine(line, x, y, cond, inph));
 }
 
 std::string GeosoftLineHeader(float line_number) { return "LINE " + ui::NumPrint(line_number) + "\r\n"; }
@@ -104,6 +101,8 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
                       const PlacedPoint& placed) {
   int written = 0;
   const int g = settings.geometry;
+  std::unique_ptr<char[]> text;  // the points' text of a line, its room kept
+  size_t text_room = 0;
   for (int line = 1; line <= s.LineCount; ++line) {
     const store::ProfileLine& l = s.Line[line];
     if (l.LineMode != settings.mode || l.LineOrient != settings.orient) continue;
@@ -115,10 +114,16 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
 
     if (settings.format == ContourFormat::kGeosoft) write(GeosoftLineHeader(place.number));
 
-    // The line's points are written as one text (one call of `write`).
-    std::string text;
-    text.reserve(static_cast<size_t>(l.LinePointRange[2] - l.LinePointRange[1] + 1) *
-                 (4 * kFieldWidth + 2));
+    // The line's points are written as one text (one call of `write`),
+    // formed in a buffer with room for every point's widest line.
+    const size_t room = static_cast<size_t>(std::max(0, l.LinePointRange[2] - l.LinePointRange[1] + 1)) *
+                        kDataLineRoom;
+    if (room > text_room) {
+      text = std::make_unique<char[]>(room);
+      text_room = room;
+    }
+    char* const text_begin = text.get();
+    char* text_end = text_begin;
     const int first = l.LinePointRange[1];
     for (int p = first; p <= l.LinePointRange[2]; ++p) {
       const store::SurveyPoint& pt = s.Point[p];
@@ -128,14 +133,14 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
       float x = 0, y = 0;
       PointPosition(s, g, line, place, p, x, y);
       if (settings.component == 'B') {
-        AppendDataLine(text, x, y, pt.Cond, pt.Inph);
+        text_end = WriteDataLine(text_end, x, y, pt.Cond, pt.Inph);
       } else {
-        AppendDataLine(text, x, y, reading);
+        text_end = WriteDataLine(text_end, x, y, reading);
       }
       if (placed) placed(line, x, y, pt);
       ++written;
     }
-    if (!text.empty()) write(text);
+    if (text_end != text_begin) write(std::string_view(text_begin, static_cast<size_t>(text_end - text_begin)));
   }
   return written;
 }

@@ -58,7 +58,9 @@ class Listing {
       if (!Write(ListingColumns(l.LineComponent))) return false;
       for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
         if (k_.pc.PollEsc()) return false;
-        if (!Write(ListingRow(s, line, p))) return false;
+        row_.clear();
+        AppendListingRow(row_, s, line, p);
+        if (!Write(row_)) return false;
       }
     }
     return true;
@@ -67,7 +69,7 @@ class Listing {
  private:
   // Writes one line; on the screen every 23 lines wait for a key.  False
   // when that key is Esc.
-  bool Write(const std::string& text) {
+  bool Write(std::string_view text) {
     k_.pc.files().PrintLine(kOut, text);
     if (dest_ != Destination::kDisplay || ++count_ < kScreenLines) return true;
     k_.ui.SetColour(0, 7);
@@ -86,6 +88,7 @@ class Listing {
   Destination dest_;
   int count_ = 0;
   std::string current_;
+  std::string row_;  // the row being written, its room kept from row to row
 };
 
 // Reads an edited answer; an extended key starts the edit again.
@@ -172,23 +175,32 @@ std::string ListingColumns(char component) {
 }
 
 std::string ListingRow(const store::SurveyStore& s, int line, int point) {
+  std::string row;
+  AppendListingRow(row, s, line, point);
+  return row;
+}
+
+void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point) {
   const char component = s.Line[line].LineComponent;
   const store::SurveyPoint& p = s.Point[point];
   const float reading = component == 'I' ? p.Inph : p.Cond;
   if (p.PointFlag == store::kCommentMarkerFlag) {
     const int comment = store::MarkerComment(s, line, point);
-    const bool known = comment >= 1 && comment <= s.CommentCount;
-    return "  --->  Comment : " + (known ? s.Comment[comment] : std::string());
+    out += "  --->  Comment : ";
+    if (comment >= 1 && comment <= s.CommentCount) out += s.Comment[comment];
+    return;
   }
-  if (reading > store::kSkippedAbove) return "     skipped reading";
+  if (reading > store::kSkippedAbove) {
+    out += "     skipped reading";
+    return;
+  }
   char buf[3 * ui::kPatternRoom];
   char* end = ui::WritePattern(buf, kField, p.Station);
   end = ui::WritePattern(end, kField, reading);
   if (component == 'B') end = ui::WritePattern(end, kField, p.Inph);
-  std::string row(buf, static_cast<size_t>(end - buf));
-  if (p.PointFlag == 1 || p.PointFlag == 3) row += "  Marker";
-  if (p.PointFlag == 2 || p.PointFlag == 3) row += "  New segment";
-  return row;
+  out.append(buf, static_cast<size_t>(end - buf));
+  if (p.PointFlag == 1 || p.PointFlag == 3) out += "  Marker";
+  if (p.PointFlag == 2 || p.PointFlag == 3) out += "  New segment";
 }
 
 std::string ListingErrorText(int code) {

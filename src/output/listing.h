@@ -27,6 +27,8 @@ std::vector<std::string> ListingHeader(const store::SurveyStore& s, int line);
 std::string ListingColumns(char component);
 // The row of point `point` of line `line`.
 std::string ListingRow(const store::SurveyStore& s, int line, int point);
+// The same row appended to `out`, for writers that keep one buffer.
+void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point);
 
 // The message for an error of the printer or file while listing.
 std::string ListingErrorText(int code);

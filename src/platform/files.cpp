@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,37 @@ constexpr size_t kBlock = 64;
 
 bool IsBlank(int b) { return b == ' ' || b == '\t'; }
 bool IsLineEnd(int b) { return b == '\r' || b == '\n'; }
+
+// Values as Files::ReadValue reads them from text, taken from data[pos, len)
+// (see Channel::TakeValues): at most n, each unquoted and ended by its
+// separator inside the data.  pos moves past what was taken.
+size_t TakeValuesFrom(const char* data, size_t& pos, size_t len, bool text, std::string_view* out,
+                      size_t n) {
+  const char* p = data + pos;
+  const char* const end = data + len;
+  size_t taken = 0;
+  while (taken < n) {
+    const char* q = p;
+    while (q < end && (IsBlank(*q) || IsLineEnd(*q))) ++q;
+    if (q == end || *q == '"') break;
+    const char* const value = q;
+    while (q < end && *q != ',' && !IsLineEnd(*q) && !(text && *q == static_cast<char>(kCtrlZ))) ++q;
+    if (q == end || *q == static_cast<char>(kCtrlZ)) break;
+    size_t length = static_cast<size_t>(q - value);
+    if (length > kMaxLineLength) break;
+    if (*q == '\r') {
+      if (q + 1 == end) break;  // the LF that may follow is not read yet
+      q += q[1] == '\n' ? 2 : 1;
+    } else {
+      ++q;
+    }
+    while (length > 0 && IsBlank(value[length - 1])) --length;
+    out[taken++] = std::string_view(value, length);
+    p = q;
+  }
+  pos = static_cast<size_t>(p - data);
+  return taken;
+}
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -348,30 +380,61 @@ BlockScanner CurrentScanner() {
 // A disk file with its own read and write buffers.  A file being replaced
 // is written under its temporary name (path_) and renamed to target_ when
 // it is closed complete.
+//
+// Writes gather in the write buffer until it holds kBufferSize bytes; the
+// write that fills it hands the buffer and its own bytes to the host in one
+// call, without copying them.  The buffer's memory is taken from `spare`
+// (the Files' kept buffer) and given back when the channel goes, so that
+// one file after another is written without new memory.
 class FileChannel : public Channel {
  public:
-  FileChannel(int fd, std::string path, OpenMode mode, std::string target = {})
+  FileChannel(int fd, std::string path, OpenMode mode, std::string target = {},
+              std::string* spare = nullptr)
       : fd_(fd), path_(std::move(path)), target_(std::move(target)), mode_(mode),
-        text_(mode == OpenMode::kInput) {}
+        text_(mode == OpenMode::kInput), spare_(spare) {}
   ~FileChannel() override {
-    if (fd_ < 0) return;
-    if (replacing()) {
-      Abandon();
-      return;
+    if (fd_ >= 0) {
+      if (replacing()) {
+        Abandon();
+      } else {
+        try {
+          Flush();
+        } catch (const DosError&) {
+          // Close() is where a failed write is reported; a destructor cannot.
+        }
+        ::close(fd_);
+      }
     }
-    try {
-      Flush();
-    } catch (const DosError&) {
-      // Close() is where a failed write is reported; a destructor cannot.
-    }
-    ::close(fd_);
+    GiveBackBuffer();
   }
 
   void Write(std::string_view bytes) override {
     if (failed_) throw *failed_;
     DropReadAhead();
+    if (wbuf_.size() + bytes.size() >= kBufferSize) {
+      WriteOut(fd_, bytes);
+      return;
+    }
+    Reserve();
     wbuf_.append(bytes);
-    if (wbuf_.size() >= kBufferSize) Flush();
+  }
+
+  void WriteLine(std::string_view text) override {
+    if (wbuf_.size() + text.size() + 2 >= kBufferSize || failed_) {
+      Write(text);
+      Write("\r\n");
+      return;
+    }
+    DropReadAhead();
+    Reserve();
+    wbuf_.append(text);
+    wbuf_.append("\r\n", 2);
+  }
+
+  size_t TakeValues(std::string_view* out, size_t n) override {
+    if (!text_) return 0;
+    if (rpos_ == rlen_ && !Fill()) return 0;
+    return TakeValuesFrom(rbuf_.data(), rpos_, rlen_, true, out, n);
   }
 
   int ReadByte() override {
@@ -510,6 +573,24 @@ class FileChannel : public Channel {
  private:
   bool replacing() const { return mode_ == OpenMode::kReplace; }
 
+  // Room for a full buffer, taken once: the kept buffer when there is one.
+  void Reserve() {
+    if (wbuf_.capacity() >= kBufferSize) return;
+    if (spare_ != nullptr && spare_->capacity() >= kBufferSize && wbuf_.empty()) {
+      wbuf_.swap(*spare_);
+      wbuf_.clear();
+      return;
+    }
+    wbuf_.reserve(kBufferSize);
+  }
+
+  void GiveBackBuffer() {
+    if (spare_ != nullptr && wbuf_.capacity() > spare_->capacity()) {
+      wbuf_.clear();
+      wbuf_.swap(*spare_);
+    }
+  }
+
   bool Fill() {
     Flush();
     // Room past the data for a bulk skip's last block.
@@ -533,10 +614,23 @@ class FileChannel : public Channel {
     if (::lseek(fd_, -back, SEEK_CUR) < 0) ThrowErrno(errno, path_);
   }
 
-  void Flush(int fd) {
+  void Flush(int fd) { WriteOut(fd, {}); }
+
+  // Writes the buffer and then `more` to the host, the buffer emptied.
+  void WriteOut(int fd, std::string_view more) {
     size_t done = 0;
-    while (done < wbuf_.size()) {
-      ssize_t n = ::write(fd, wbuf_.data() + done, wbuf_.size() - done);
+    const size_t total = wbuf_.size() + more.size();
+    while (done < total) {
+      iovec parts[2];
+      int count = 0;
+      if (done < wbuf_.size()) {
+        parts[count++] = {wbuf_.data() + done, wbuf_.size() - done};
+        if (!more.empty()) parts[count++] = {const_cast<char*>(more.data()), more.size()};
+      } else {
+        const size_t at = done - wbuf_.size();
+        parts[count++] = {const_cast<char*>(more.data()) + at, more.size() - at};
+      }
+      ssize_t n = ::writev(fd, parts, count);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         int err = n < 0 ? errno : ENOSPC;
@@ -564,6 +658,7 @@ class FileChannel : public Channel {
   size_t rpos_ = 0, rlen_ = 0;
   std::string wbuf_;
   std::unique_ptr<DosError> failed_;
+  std::string* spare_;  // the Files' kept write buffer, or none
 };
 
 // Output appended to a string in memory.
@@ -571,6 +666,10 @@ class MemoryOutputChannel : public Channel {
  public:
   explicit MemoryOutputChannel(std::string& sink) : sink_(sink) {}
   void Write(std::string_view bytes) override { sink_.append(bytes); }
+  void WriteLine(std::string_view text) override {
+    sink_.append(text);
+    sink_.append("\r\n", 2);
+  }
   int ReadByte() override { return -1; }
   void Unread(uint8_t) override {}
   bool AtEnd() override { return true; }
@@ -621,6 +720,10 @@ class MemoryChannel : public Channel {
     }
     if (pos_ == data_.size()) return -1;
     return kLineFull;
+  }
+  size_t TakeValues(std::string_view* out, size_t n) override {
+    if (!back_.empty()) return 0;
+    return TakeValuesFrom(data_.data(), pos_, data_.size(), true, out, n);
   }
   void Unread(uint8_t byte) override {
     if (back_.empty() && pos_ > 0 && static_cast<uint8_t>(data_[pos_ - 1]) == byte) {
@@ -675,7 +778,7 @@ const char* KindOf(mode_t mode) {
 
 // Opens a file to be replaced: a temporary file beside it, with the old
 // file's permissions (a new file's when there is none).
-std::unique_ptr<Channel> OpenReplacement(std::string path) {
+std::unique_ptr<Channel> OpenReplacement(std::string path, std::string* spare) {
   struct stat st;
   bool exists = false;
   if (::lstat(path.c_str(), &st) == 0) {
@@ -699,7 +802,7 @@ std::unique_ptr<Channel> OpenReplacement(std::string path) {
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, path, true);
   ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
-  return std::make_unique<FileChannel>(fd, temp, OpenMode::kReplace, path);
+  return std::make_unique<FileChannel>(fd, temp, OpenMode::kReplace, path, spare);
 }
 
 }  // namespace
@@ -712,6 +815,8 @@ struct Files::Slot {
   // A device line ended with CR: an LF that follows it belongs to that
   // line end (devices are not read ahead, since that could wait).
   bool skip_lf = false;
+  // ReadValues: values that could not be handed over from the buffer.
+  std::vector<std::string> values;
 
   bool readable() const { return mode == OpenMode::kInput || mode == OpenMode::kRandom; }
 
@@ -857,7 +962,7 @@ void Files::Open(int channel, std::string_view name, OpenMode mode) {
   }
   std::string path = HostPath(name);
   if (mode == OpenMode::kReplace) {
-    s->channel = OpenReplacement(path);
+    s->channel = OpenReplacement(path, &spare_write_buffer_);
     slots_[channel] = std::move(s);
     return;
   }
@@ -888,7 +993,8 @@ void Files::Open(int channel, std::string_view name, OpenMode mode) {
     ThrowNotAFile(path, KindOf(st.st_mode));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  s->channel = std::make_unique<FileChannel>(fd, path, mode);
+  s->channel = std::make_unique<FileChannel>(
+      fd, path, mode, std::string(), mode == OpenMode::kInput ? nullptr : &spare_write_buffer_);
   slots_[channel] = std::move(s);
 }
 
@@ -1072,6 +1178,19 @@ std::string Files::ReadValue(int channel) {
   return value;
 }
 
+void Files::ReadValues(int channel, std::string_view* values, size_t n) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  const size_t taken = s.device ? 0 : s.channel->TakeValues(values, n);
+  if (taken == n) return;
+  // The rest one at a time.  Reading on may fill the buffer anew, so the
+  // values taken from it are kept apart first.
+  if (s.values.size() < n) s.values.resize(n);
+  for (size_t i = 0; i < taken; ++i) s.values[i].assign(values[i]);
+  for (size_t i = taken; i < n; ++i) s.values[i] = ReadValue(channel);
+  for (size_t i = 0; i < n; ++i) values[i] = s.values[i];
+}
+
 std::string Files::ReadNumberText(int channel) {
   Slot& s = slot(channel);
   if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
@@ -1140,8 +1259,7 @@ void Files::Print(int channel, std::string_view text) {
 void Files::PrintLine(int channel, std::string_view text) {
   Slot& s = slot(channel);
   if (s.mode == OpenMode::kInput) ThrowBadMode(channel, "is open for input");
-  s.channel->Write(text);
-  s.channel->Write("\r\n");
+  s.channel->WriteLine(text);
   s.column = 1;
 }
 

@@ -56,6 +56,12 @@ class Channel {
   virtual ~Channel() = default;
   // Writes bytes as they stand (callers add "\r\n" for a line end).
   virtual void Write(std::string_view bytes) = 0;
+  // Writes the text and CR LF, exactly as Write(text) then Write("\r\n")
+  // would (a channel may do it in one step).
+  virtual void WriteLine(std::string_view text) {
+    Write(text);
+    Write("\r\n");
+  }
   // Next byte, or -1 at the end (files) / when nothing is waiting (devices).
   virtual int ReadByte() = 0;
   // Next byte for line and value reads.  Files: as ReadByte.  A device may
@@ -85,6 +91,16 @@ class Channel {
   virtual SkipResult SkipLinesUntil(char first, size_t room) {
     (void)first, (void)room;
     return SkipResult::kUnsupported;
+  }
+  // Takes up to n values as Files::ReadValue reads them from a file,
+  // straight from the bytes already read ahead: unquoted values, each with
+  // its separator, none reaching past the end of those bytes.  Returns how
+  // many were taken (their views point into the channel's buffer and are
+  // valid until its next operation); stops, taking nothing more, at the
+  // first value it cannot take that way.  Devices take none.
+  virtual size_t TakeValues(std::string_view* out, size_t n) {
+    (void)out, (void)n;
+    return 0;
   }
   // Hands buffered bytes to the host now, so that a failure shows at once.
   virtual void Flush() {}
@@ -189,6 +205,11 @@ class Files {
   // too (a value never is an empty line).  Devices: an empty line is an
   // empty value, and an LF after a CR is skipped.
   std::string ReadValue(int channel);
+  // Reads n values as n calls of ReadValue would (62 when the data end
+  // before the last one, with the ones before it read).  The views are
+  // valid until the next operation on the channel.  Files hand their
+  // values over from the read buffer without copying them.
+  void ReadValues(int channel, std::string_view* values, size_t n);
   // Reads the text of one number, as BASIC's INPUT# reads a numeric
   // variable: leading blanks and line ends skipped; the number ends at a
   // blank, a comma or the line end; blanks after it and then one comma or
@@ -238,6 +259,9 @@ class Files {
   struct Slot;
   Slot& slot(int channel);
   const Slot& slot(int channel) const;
+  // The write buffer of the last file closed, kept for the next file
+  // written (declared before the slots, so that it outlives them).
+  std::string spare_write_buffer_;
   std::vector<std::unique_ptr<Slot>> slots_;
   DeviceProvider* devices_ = nullptr;
   std::vector<std::string> matches_;

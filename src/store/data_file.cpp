@@ -192,17 +192,32 @@ std::string TimeRecord(const ProfileLine& line) {
          TwoCharNumber(line.LineDate[3]);
 }
 
-std::string NumberField(float& value, ui::Variant variant) {
+namespace {
+
+constexpr int kFieldWidth = 10;
+
+// NumberField written at dst (kFieldWidth characters).
+char* WriteNumberField(char* dst, float& value, ui::Variant variant) {
   if (std::isnan(value)) value = kSkipped;
   if (std::isinf(value)) {
     value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
   }
-  std::string text = ui::FormatFixed(value, 10, 3, variant);
+  char* end = ui::WriteFixed(dst, value, kFieldWidth, 3, variant);
   // FormatFixed writes these with fewer digits than the value has; the store
   // then holds what the file holds, as it does after the rounding of smaller
   // values.
-  if (std::fabs(value) >= kLargestWritable) value = ToFloat(ui::Val(text));
-  return text;
+  if (std::fabs(value) >= kLargestWritable) {
+    value = ToFloat(ui::Val(std::string_view(dst, static_cast<size_t>(end - dst))));
+  }
+  return end;
+}
+
+}  // namespace
+
+std::string NumberField(float& value, ui::Variant variant) {
+  char field[kFieldWidth];
+  char* end = WriteNumberField(field, value, variant);
+  return std::string(field, end);
 }
 
 std::string BodyRecord(SurveyStore& s, int line, int point) {
@@ -221,15 +236,20 @@ std::string BodyRecord(SurveyStore& s, int line, int point) {
 
 std::string ReadingRecord(char letter, char mode, char orient, bool marker, float& station,
                           float& cond, float& inph, ui::Variant variant) {
-  std::string r;
-  r += letter;
-  r += mode;
-  r += orient;
-  r += marker ? '1' : '0';
-  r += NumberField(station, variant);
-  r += NumberField(cond, variant);
-  r += NumberField(inph, variant);
-  return r;
+  char record[kReadingRecordLength];
+  char* end = WriteReadingRecord(record, letter, mode, orient, marker, station, cond, inph, variant);
+  return std::string(record, end);
+}
+
+char* WriteReadingRecord(char* dst, char letter, char mode, char orient, bool marker,
+                         float& station, float& cond, float& inph, ui::Variant variant) {
+  *dst++ = letter;
+  *dst++ = mode;
+  *dst++ = orient;
+  *dst++ = marker ? '1' : '0';
+  dst = WriteNumberField(dst, station, variant);
+  dst = WriteNumberField(dst, cond, variant);
+  return WriteNumberField(dst, inph, variant);
 }
 
 // ---------------------------------------------------------------- writer

@@ -77,6 +77,12 @@ std::string NumberField(float& value, ui::Variant variant = ui::Variant::kKorvel
 // NumberField writes them (the values written are written back).
 std::string ReadingRecord(char letter, char mode, char orient, bool marker, float& station,
                           float& cond, float& inph, ui::Variant variant = ui::Variant::kKorvel);
+// The same record written at dst (kReadingRecordLength characters, no line
+// end); returns its end.
+inline constexpr size_t kReadingRecordLength = 34;
+char* WriteReadingRecord(char* dst, char letter, char mode, char orient, bool marker,
+                         float& station, float& cond, float& inph,
+                         ui::Variant variant = ui::Variant::kKorvel);
 // A reading record of point p of line `line` ("S"/"N", mode, orientation,
 // marker digit, station, conductivity, inphase), or the "C" record of a
 // comment marker.  Writes the rounded values back into the point.

@@ -193,45 +193,70 @@ std::string NumPrint(int32_t value) { return NumText(value) + " "; }
 double Val(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::string num;
+  bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') num.push_back('-');
+    negative = text[i] == '-';
     ++i;
   }
-  bool any_digit = false;
-  while (i < text.size() && IsDigit(text[i])) {
-    num.push_back(text[i++]);
-    any_digit = true;
-  }
+  const size_t int_begin = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  const size_t int_end = i;
+  size_t frac_begin = i, frac_end = i;
   if (i < text.size() && text[i] == '.') {
-    num.push_back(text[i++]);
-    while (i < text.size() && IsDigit(text[i])) {
-      num.push_back(text[i++]);
-      any_digit = true;
-    }
+    frac_begin = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    frac_end = i;
   }
-  if (!any_digit) return 0.0;
+  const size_t int_digits = int_end - int_begin, frac_digits = frac_end - frac_begin;
+  if (int_digits + frac_digits == 0) return 0.0;
+  // The exponent counts only with at least one digit ("1E" is 1).
+  size_t exp_begin = 0, exp_end = 0;
   int exponent_sign = 1;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     size_t j = i + 1;
-    std::string exp = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-      if (text[j] == '-') {
-        exp.push_back('-');
-        exponent_sign = -1;
-      }
+      if (text[j] == '-') exponent_sign = -1;
       ++j;
     }
     if (j < text.size() && IsDigit(text[j])) {
-      while (j < text.size() && IsDigit(text[j])) exp.push_back(text[j++]);
-      num += exp;
+      exp_begin = j;
+      while (j < text.size() && IsDigit(text[j])) ++j;
+      exp_end = j;
     }
+  }
+
+  // Up to 15 digits and no exponent: the digits as a whole number (exact)
+  // over an exact power of ten, one correctly rounded division, which is
+  // the correctly rounded value of the text, as from_chars gives it.
+  if (exp_begin == exp_end && int_digits + frac_digits <= 15) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t n = 0;
+    for (size_t k = int_begin; k < int_end; ++k) n = n * 10 + static_cast<uint64_t>(text[k] - '0');
+    for (size_t k = frac_begin; k < frac_end; ++k) n = n * 10 + static_cast<uint64_t>(text[k] - '0');
+    const double v = static_cast<double>(n) / kPow10[frac_digits];
+    return negative ? -v : v;
+  }
+
+  // The number's characters as from_chars reads them: sign, digits, point,
+  // digits, "e", exponent sign and digits.
+  std::string num;
+  num.reserve(int_digits + frac_digits + (exp_end - exp_begin) + 4);
+  if (negative) num.push_back('-');
+  num.append(text.substr(int_begin, int_digits));
+  if (frac_begin != int_end) {
+    num.push_back('.');
+    num.append(text.substr(frac_begin, frac_digits));
+  }
+  if (exp_begin != exp_end) {
+    num.push_back('e');
+    if (exponent_sign < 0) num.push_back('-');
+    num.append(text.substr(exp_begin, exp_end - exp_begin));
   }
   double value = 0.0;
   auto res = std::from_chars(num.data(), num.data() + num.size(), value);
   if (res.ec == std::errc::result_out_of_range) {
     // Too large gives an infinity of the number's sign, too small 0.
-    const bool negative = num[0] == '-';
     if (exponent_sign < 0) return negative ? -0.0 : 0.0;
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
@@ -272,8 +297,9 @@ char* WritePatternFastD(char* dst, size_t width, double value) {
   const uint64_t r = static_cast<uint64_t>(t + 0.5);  // t + 0.5 >= 0: the cast is floor
 
   // The body, written from its end: the decimals, the point, the whole
-  // part ("0" below 1).
+  // part ("0" below 1), after blanks.
   char buf[40];
+  std::memset(buf, ' ', sizeof buf);
   char* const end = buf + sizeof buf;
   char* p = end;
   uint64_t whole = r / kScaleInt;
@@ -320,10 +346,57 @@ char* WritePatternFastD(char* dst, size_t width, double value) {
     }
   }
   if (negative) *--p = '-';
+  if (width >= 8 && width <= 16) {
+    // The blanks before the body are in buf already: the field is the
+    // last `width` bytes of buf, copied in two pieces of 8.
+    std::memcpy(dst, end - width, 8);
+    std::memcpy(dst + width - 8, end - 8, 8);
+    return dst + width;
+  }
   const size_t pad = width - length;
   for (size_t i = 0; i < pad; ++i) dst[i] = ' ';
   std::memcpy(dst + pad, p, length);
   return dst + width;
+}
+
+// "#######.###", the field of every contour file and listing, put together
+// in the bytes of one integer and stored in one go (no byte is written
+// twice, so nothing waits for earlier small stores); nullptr when the value
+// is not a float, or does not fit in the field: WritePatternFastD then
+// forms it.  The same rounding as there.
+char* WriteField11Of3(char* dst, double value) {
+  if (!(static_cast<double>(static_cast<float>(value)) == value)) return nullptr;  // NaN too
+  const double t = std::fabs(value) * 1000.0;
+  if (!(t < 1e10)) return nullptr;  // more than 7 digits before the point; infinities
+  const uint64_t r = static_cast<uint64_t>(t + 0.5);
+  const uint32_t whole = static_cast<uint32_t>(r / 1000), frac = static_cast<uint32_t>(r % 1000);
+  const int negative = value < 0 && r != 0 ? 1 : 0;  // a value that rounds to zero has no sign
+  const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
+                     (whole >= 100000) + (whole >= 1000000);
+  const int blanks = 7 - digits - negative;  // before the sign or the first digit
+  if (blanks < 0) return nullptr;
+  auto pair = [](uint32_t v) {
+    uint16_t p;
+    std::memcpy(&p, kDigitPairs + 2 * v, 2);
+    return static_cast<uint64_t>(p);
+  };
+  // Bytes 0-6 the whole part with leading zeros, 7 the point, 8-10 the
+  // decimals; then the leading zeros become blanks and the sign.
+  const uint32_t hi = whole / 10000, lo = whole % 10000;
+  const uint64_t first8 = static_cast<uint64_t>('0' + hi / 100) | pair(hi % 100) << 8 |
+                          pair(lo / 100) << 24 | pair(lo % 100) << 40 | uint64_t{'.'} << 56;
+  const uint32_t last3 = static_cast<uint32_t>('0' + frac / 100) |
+                         static_cast<uint32_t>(pair(frac % 100)) << 8;
+  const int lead = blanks + negative;  // bytes before the first digit
+  const uint64_t lead_mask = lead == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * lead);
+  uint64_t head = (first8 & ~lead_mask) | (0x2020202020202020ull & lead_mask);
+  if (negative) {
+    const int at = 8 * blanks;
+    head = (head & ~(uint64_t{0xff} << at)) | uint64_t{'-'} << at;
+  }
+  std::memcpy(dst, &head, 8);
+  std::memcpy(dst + 8, &last3, 3);
+  return dst + 11;
 }
 
 // The pattern field of a single-precision value without any text in
@@ -336,7 +409,11 @@ char* WritePatternFast(char* dst, size_t width, int decimals, double value) {
     case 0: return WritePatternFastD<0>(dst, width, value);
     case 1: return WritePatternFastD<1>(dst, width, value);
     case 2: return WritePatternFastD<2>(dst, width, value);
-    case 3: return WritePatternFastD<3>(dst, width, value);
+    case 3:
+      if (width == 11) {
+        if (char* end = WriteField11Of3(dst, value)) return end;
+      }
+      return WritePatternFastD<3>(dst, width, value);
     case 4: return WritePatternFastD<4>(dst, width, value);
     case 5: return WritePatternFastD<5>(dst, width, value);
     case 6: return WritePatternFastD<6>(dst, width, value);
@@ -416,19 +493,26 @@ std::string ZonePadding(int column) {
   return std::string(static_cast<size_t>(next - column), ' ');
 }
 
-std::string FormatFixed(float& value, int width, int decimals, Variant variant) {
-  if (width < 0) width = 0;
-  const size_t w = static_cast<size_t>(width);
+namespace {
 
-  // 1. Rounding with write-back (KORVEL only).  t - floor(t) > 0.5 decides,
-  // so a negative value moves up: t = -1234.4 becomes -1233.9.  Deliberate:
-  // the data files written by KORVEL carry exactly these values.
+// Step 1 of FormatFixed, the rounding with write-back (KORVEL only).
+// t - floor(t) > 0.5 decides, so a negative value moves up: t = -1234.4
+// becomes -1233.9.  Deliberate: the data files written by KORVEL carry
+// exactly these values.
+void RoundForVariant(float& value, int decimals, Variant variant) {
   if (variant == Variant::kKorvel && decimals > 0) {
     float scale = 1.0f;
     for (int i = 0; i < decimals; ++i) scale *= 10.0f;
     const float t = value * scale;
-    if (t - std::floor(t) > 0.5f) value = (t + 0.5f) / scale;
+    const float rounded = (t + 0.5f) / scale;
+    value = t - std::floor(t) > 0.5f ? rounded : value;
   }
+}
+
+// Steps 2 to 5 of FormatFixed, formed through the number text as the
+// routine is written.
+std::string FixedFromNumberText(float value, int width, int decimals) {
+  const size_t w = static_cast<size_t>(width);
 
   // 2. The number text without its leading blank.  An exponent form is taken
   // with all seven mantissa digits, so that step 3 finds the six after the
@@ -515,6 +599,214 @@ std::string FormatFixed(float& value, int width, int decimals, Variant variant) 
   // 5. Cut to the width, or right-aligned in it.
   if (s.size() > w) s.resize(w);
   return std::string(w - s.size(), ' ') + s;
+}
+
+// The largest decimals and width the short way of FormatFixed takes; the
+// field is formed at most this wide in a local buffer.
+constexpr int kFastFixedDecimals = 24;
+constexpr int kFastFixedWidth = 64;
+
+// Steps 2 to 5 for a finite value whose number text is in the fixed form,
+// formed from the float's seven significant digits in integer arithmetic:
+// the magnitude m times 10^(6 - x) is exact in double precision for
+// 10^-6 <= m < 10^7 (a 24-bit mantissa times 5^12 at most fits 53 bits), so
+// rounding it to an integer, halves to even, gives exactly the digits the
+// seven-digit rounding of the number text gives.  False (nothing written)
+// for values it does not take: the exponent form, magnitudes below 10^-6,
+// non-finite values, wide fields.
+bool FastFixed(char* dst, float value, int width, int decimals) {
+  if (width > kFastFixedWidth || decimals > kFastFixedDecimals) return false;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+  // The number text: sign, digits[0..x] before the point (none for x < 0),
+  // then the digits after it (for x < 0, -x - 1 zeros first), up to the
+  // last non-zero digit n - 1.
+  char digits[8];
+  int x = 0, n = 1;
+  bool negative = false;
+  if (value == 0.0f) {
+    digits[0] = '0';
+  } else {
+    const double m = std::fabs(static_cast<double>(value));
+    if (!(m >= 1e-6 && m < 1e7)) return false;  // NaN and infinities too
+    // The decimal exponent from the binary one: floor(e2 log10 2) is x or
+    // one less (x >= -6 here, so 6 - x <= 13).
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 23) & 0xffu) - 127;
+    x = (e2 * 1233) >> 12;
+    double t = m * kPow10[6 - x];
+    if (t >= 1e7) {
+      ++x;
+      t = m * kPow10[6 - x];  // exact (6 - x <= 12)
+    }
+    if (t < 1e6) return false;
+    // To the nearest integer, halves to even (t < 2^52).
+    constexpr double kTwo52 = 4503599627370496.0;
+    uint32_t r = static_cast<uint32_t>((t + kTwo52) - kTwo52);
+    if (r >= 10000000u) {
+      r = 1000000u;
+      ++x;
+    }
+    if (x >= 7) return false;  // 1E+07: the exponent form
+    const uint32_t hi = r / 10000u, lo = r % 10000u;
+    digits[0] = static_cast<char>('0' + hi / 100u);
+    std::memcpy(digits + 1, kDigitPairs + 2 * (hi % 100u), 2);
+    std::memcpy(digits + 3, kDigitPairs + 2 * (lo / 100u), 2);
+    std::memcpy(digits + 5, kDigitPairs + 2 * (lo % 100u), 2);
+    n = 7;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (x < 0 && (-x - 1) + n > kSignificant) return false;  // the exponent form
+    negative = value < 0.0f;
+  }
+  const int int_len = x >= 0 ? x + 1 : 0;
+  const int lead = x >= 0 ? 0 : -x - 1;                 // zeros after the point
+  const int text_frac = x >= 0 ? std::max(0, n - x - 1) : lead + n;
+  // 4. Exactly `decimals` digits after the point: the text's own, cut or
+  // followed by zeros; without decimals the text as it stands.
+  const int frac = decimals > 0 ? decimals : text_frac;
+  const bool point = decimals > 0 || text_frac > 0;
+  const int len = (negative ? 1 : 0) + int_len + (point ? 1 : 0) + frac;
+  auto frac_char = [&](int i) -> char {
+    if (i >= text_frac || i < lead) return '0';
+    return digits[int_len + i - lead];
+  };
+  auto text_char = [&](int i) -> char {
+    if (negative && i-- == 0) return '-';
+    if (i < int_len) return digits[i];
+    if (i == int_len) return '.';
+    return frac_char(i - int_len - 1);
+  };
+  // 5. Right-aligned in the width, or cut to it.
+  if (len > width) {
+    for (int i = 0; i < width; ++i) dst[i] = text_char(i);
+    return true;
+  }
+  char* p = dst + width;
+  for (int i = frac - 1; i >= 0; --i) *--p = frac_char(i);
+  if (point) *--p = '.';
+  for (int i = int_len - 1; i >= 0; --i) *--p = digits[i];
+  if (negative) *--p = '-';
+  while (p > dst) *--p = ' ';
+  return true;
+}
+
+// The seven significant digits of a magnitude m (10^-6 <= m < 10^7, from a
+// float) as FastFixed forms them, as characters in the bytes of an integer
+// (the first digit in the lowest byte), and their decimal exponent x; false
+// when the number text takes the exponent form because m rounds up to 10^7.
+bool SevenDigits(float value, double m, uint64_t& digits, int& x) {
+  // 10^k for k = -7..7 (index k + 7): exact for k >= 0; for k < 0 no float
+  // lies between 10^k and its nearest double, so comparisons with a float
+  // decide as with the exact power.
+  static constexpr double kPowers[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                       1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7};
+  static constexpr double kScale[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 23) & 0xffu) - 127;
+  // floor(e2 log10 2) is x or one less.
+  const int estimate = (e2 * 1233) >> 12;
+  x = estimate + (m >= kPowers[estimate + 8] ? 1 : 0);
+  const double t = m * kScale[6 - x];  // exact: 6 - x <= 12
+  constexpr double kTwo52 = 4503599627370496.0;
+  uint32_t r = static_cast<uint32_t>((t + kTwo52) - kTwo52);  // halves to even
+  if (r >= 10000000u) {
+    r = 1000000u;
+    ++x;
+  }
+  if (x >= 7) return false;  // 1E+07: the exponent form
+  const uint32_t hi = r / 10000u, lo = r % 10000u;
+  auto pair = [](uint32_t v) {
+    uint16_t p;
+    std::memcpy(&p, kDigitPairs + 2 * v, 2);
+    return static_cast<uint64_t>(p);
+  };
+  digits = static_cast<uint64_t>('0' + hi / 100u) | pair(hi % 100u) << 8 | pair(lo / 100u) << 24 |
+           pair(lo % 100u) << 40;
+  return true;
+}
+
+// FastFixed for one width (up to 16) and number of decimals (1 to 6) known
+// when compiled: the field is put together in the bytes of a 128-bit
+// integer and stored in one go.  Takes what FastFixed takes.
+template <int W, int D>
+bool FastFixedField(char* dst, float value) {
+  static_assert(D >= 1 && D <= 6 && W >= 1 && W <= 16);
+  using Bytes = unsigned __int128;
+  constexpr uint64_t kZeros = 0x3030303030303030ull;   // "00000000"
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;  // 8 blanks
+  auto low = [](int bytes) { return (Bytes{1} << (8 * bytes)) - 1; };  // bytes < 16
+  // The seven digits, then zeros (what follows the seventh digit).
+  uint64_t seven = 0x30303030303030ull;
+  int x = 0;
+  const double m = std::fabs(static_cast<double>(value));
+  if (value != 0.0f) {
+    if (!(m >= 1e-6 && m < 1e7)) return false;  // NaN and infinities too
+    if (!SevenDigits(value, m, seven, x)) return false;
+  }
+  const Bytes digits = Bytes{seven} | Bytes{kZeros} << 56;
+  // The text: sign, whole part (x + 1 digits), the point, D digits after it;
+  // below 1 no whole part, and -x - 1 zeros after the point before the
+  // digits (with more than seven digits up to the last non-zero one the
+  // number text has the exponent form).
+  Bytes text;
+  int len;
+  if (x >= 0) {
+    const int k = x + 1;
+    text = (digits & low(k)) | Bytes{'.'} << (8 * k) | (digits & ~low(k)) << 8;
+    len = k + 1 + D;
+  } else {
+    const uint64_t nonzero = seven ^ 0x30303030303030ull;  // bytes not 0 for digits not "0"
+    const int n = 8 - __builtin_clzll(nonzero) / 8;        // value not 0 here
+    const int lead = -x - 1;
+    if (lead + n > kSignificant) return false;
+    text = Bytes{'.'} | ((digits << (8 * lead)) | (Bytes{kZeros} & low(lead))) << 8;
+    len = 1 + D;
+  }
+  text &= low(len);
+  if (value < 0.0f) {
+    text = Bytes{'-'} | text << 8;
+    ++len;
+  }
+  // Right-aligned in the width, or cut to it.
+  Bytes field;
+  if (len <= W) {
+    field = text << (8 * (W - len)) | ((Bytes{kBlanks} << 64 | kBlanks) & low(W - len));
+  } else {
+    field = text;
+  }
+  std::memcpy(dst, &field, W);
+  return true;
+}
+
+}  // namespace
+
+char* WriteFixed(char* dst, float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  RoundForVariant(value, decimals, variant);
+  // The data files' field first.
+  if (width == 10 && decimals == 3 && FastFixedField<10, 3>(dst, value)) return dst + width;
+  if (!FastFixed(dst, value, width, decimals)) {
+    const std::string text = FixedFromNumberText(value, width, decimals);
+    std::memcpy(dst, text.data(), text.size());
+  }
+  return dst + width;
+}
+
+std::string FormatFixed(float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  if (width > kFastFixedWidth) return FormatFixedExact(value, width, decimals, variant);
+  char buf[kFastFixedWidth];
+  char* end = WriteFixed(buf, value, width, decimals, variant);
+  return std::string(buf, end);
+}
+
+std::string FormatFixedExact(float& value, int width, int decimals, Variant variant) {
+  if (width < 0) width = 0;
+  RoundForVariant(value, decimals, variant);
+  return FixedFromNumberText(value, width, decimals);
 }
 
 }  // namespace ui

@@ -82,5 +82,16 @@ enum class Variant { kKorvel, kPikolan };
 // field, the most precise exponent form that fits ("1.5000E+10"), and when
 // not even "dE+XX" fits, the field filled with "*".
 std::string FormatFixed(float& value, int width, int decimals, Variant variant = Variant::kKorvel);
+// The same field written at dst, which has room for `width` characters;
+// returns the end (dst + width, dst for a width below 1).  For writers that
+// put many fields into one record.
+char* WriteFixed(char* dst, float& value, int width, int decimals,
+                 Variant variant = Variant::kKorvel);
+// The field formed through the number text exactly as the routine is
+// written.  FormatFixed and WriteFixed take a shorter way for values whose
+// number text has no exponent and must give the same text and the same
+// written-back value; tests compare the two.
+std::string FormatFixedExact(float& value, int width, int decimals,
+                             Variant variant = Variant::kKorvel);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <vector>
 #include <cstdint>
@@ -92,6 +93,48 @@ TEST(Val, ReadsTheLongestNumericPrefix) {
   }
   EXPECT_EQ(ui::Val("1E999"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(ui::Val("-1E999"), -std::numeric_limits<double>::infinity());
+}
+
+// Val gives the correctly rounded value of the number a text starts with:
+// generated texts of every shape the files hold (signs, leading blanks,
+// leading zeros, short and long digit runs, points, exponents with "E" and
+// "D", text after the number) read as the C library reads the same number.
+TEST(Val, ReadsGeneratedNumbersCorrectlyRounded) {
+  uint32_t bits = 777;
+  auto next = [&bits](uint32_t n) {
+    bits = bits * 1664525u + 1013904223u;
+    return (bits >> 8) % n;
+  };
+  int mismatches = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string text(next(3), ' ');
+    const uint32_t sign = next(3);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const uint32_t whole = next(12), frac = next(2) ? next(12) : 0;
+    for (uint32_t k = 0; k < whole; ++k) text += static_cast<char>('0' + next(10));
+    if (frac > 0 || next(4) == 0) text += '.';
+    for (uint32_t k = 0; k < frac; ++k) text += static_cast<char>('0' + next(10));
+    if (next(5) == 0) {
+      text += "EeDd"[next(4)];
+      if (next(2)) text += "+-"[next(2)];
+      const uint32_t e = next(3);
+      for (uint32_t k = 0; k < e; ++k) text += static_cast<char>('0' + next(10));
+    }
+    if (next(3) == 0) text += ",7";
+    // The C library's reading of the same number: "D" is its "e".
+    std::string c = text;
+    for (char& ch : c) {
+      if (ch == 'D' || ch == 'd') ch = 'e';
+    }
+    const double expected = std::strtod(c.c_str(), nullptr);
+    const double got = ui::Val(text);
+    if (std::memcmp(&got, &expected, sizeof got) != 0 && ++mismatches <= 10) {
+      ADD_FAILURE() << '"' << text << "\": " << std::setprecision(17) << got << " against "
+                    << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FormatPattern, RoundsAndAlignsInThePatternWidth) {
@@ -315,6 +358,72 @@ TEST(NumTextShortWay, SameTextAsTheSevenDigitFormation) {
     const std::string fast = ui::NumText(v), exact = ui::NumTextExact(v);
     if (fast != exact && ++mismatches <= 10)
       ADD_FAILURE() << std::setprecision(10) << v << ": \"" << fast << "\" against \"" << exact << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// FormatFixed's short way (seven digits in integer arithmetic) against the
+// routine formed through the number text: the same field and the same value
+// written back, in both variants, for halves and near-halves at the
+// decimals, negatives, whole numbers, tiny and huge magnitudes and the
+// limits of the fixed number text, at the widths and decimals the programs
+// use and a few more.
+TEST(FormatFixedFastWay, SameFieldAndValueAsTheNumberTextWay) {
+  std::vector<float> values;
+  for (int n = -30000; n <= 30000; ++n) {
+    for (float scale : {1.0f, 10.0f, 1000.0f}) {
+      const float half = (static_cast<float>(n) + 0.5f) / scale;
+      values.push_back(half);
+      values.push_back(std::nextafter(half, 1e30f));
+      values.push_back(std::nextafter(half, -1e30f));
+    }
+    values.push_back(static_cast<float>(n) * 0.37f);
+  }
+  uint32_t bits = 4242;
+  for (int i = 0; i < 150000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    const float mantissa = static_cast<float>(bits % 10000000u) / 1e6f;
+    const int exponent = static_cast<int>((bits >> 24) % 24) - 12;
+    float v = mantissa * std::pow(10.0f, static_cast<float>(exponent));
+    values.push_back((bits & 1u) ? -v : v);
+  }
+  // Readings as the conversion forms them: a logger value times its factor.
+  for (int i = 0; i < 20000; ++i) {
+    const float x = -4.0f + static_cast<float>(i) * 0.0004f;
+    for (float factor : {4000.0f, 400.0f, 115.2f, 11.52f}) values.push_back(x * factor);
+  }
+  for (float v : {0.0f, -0.0f, 1e-6f, -1e-6f, 9.99999e-7f, 1e-7f, 1.2e-7f, 9999999.0f, 9999999.5f,
+                  10000000.0f, 12345678.0f, 3.4e38f, -3.4e38f, 1e-45f, 0.0005f, -0.0005f,
+                  0.9999999f, 0.99999994f, 999999.94f, 8000.0f, -8000.0f,
+                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                  std::numeric_limits<float>::quiet_NaN()})
+    values.push_back(v);
+
+  const struct {
+    int width, decimals;
+  } fields[] = {{10, 3}, {6, 0}, {12, 8}, {16, 12}, {8, 1}, {5, 2}, {3, 3}, {0, 3}, {20, 6}};
+  int mismatches = 0;
+  for (const auto& f : fields) {
+    for (Variant variant : {Variant::kKorvel, Variant::kPikolan}) {
+      for (float v : values) {
+        float fast_value = v, exact_value = v;
+        const std::string fast = ui::FormatFixed(fast_value, f.width, f.decimals, variant);
+        const std::string exact = ui::FormatFixedExact(exact_value, f.width, f.decimals, variant);
+        char field[32];
+        float write_value = v;
+        char* end = ui::WriteFixed(field, write_value, f.width, f.decimals, variant);
+        const bool same_value =
+            std::memcmp(&fast_value, &exact_value, sizeof(float)) == 0 &&
+            std::memcmp(&write_value, &exact_value, sizeof(float)) == 0;
+        if ((fast != exact || std::string(field, static_cast<size_t>(end - field)) != exact || !same_value) &&
+            ++mismatches <= 10) {
+          ADD_FAILURE() << std::setprecision(10) << v << " width " << f.width << " decimals "
+                        << f.decimals << (variant == Variant::kKorvel ? " KORVEL" : " PIKOLAN")
+                        << ": \"" << fast << "\" / \"" << std::string(field, static_cast<size_t>(end - field))
+                        << "\" against \"" << exact << "\"";
+        }
+      }
+    }
   }
   EXPECT_EQ(mismatches, 0);
 }

@@ -1,0 +1,199 @@
+// korvel-batch on a large survey: many logger pairs (about 200 MB of logger
+// data) converted, and the converted files exported, through the batch code
+// the command runs (batch::ConvertPair, LoadDataFile, ContourText, CsvText,
+// WriteWholeFile).
+//   BM_BatchConvert   every pair converted; counter "x_plain_read" is the
+//                     time over a plain buffered read of the same logger
+//                     files.  Target: within 2.
+//   BM_BatchContour   every converted file loaded and written as a generic
+//                     XYZ contour file (both components, lines along X);
+//                     "x_plain_read" over a plain read of the data files.
+//   BM_BatchCsv       the same as CSV tables.
+// The data are made in a temporary folder of this program's own and removed
+// at its end.  Each pair holds what one store takes (5 lines of 1200
+// readings), so that every converted file can be exported.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "platform/files.h"
+#include "store/survey_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPairs = 1600;
+constexpr int kLinesPerPair = 5;
+constexpr int kReadingsPerLine = 1200;
+
+// A line record of the header file (fixed columns).
+std::string LineRecord(const std::string& name) {
+  std::string r(80, ' ');
+  auto put = [&](size_t col, const std::string& t) { r.replace(col - 1, t.size(), t); };
+  put(1, "L95 07 14 30  1 RX170  B V");
+  put(45, name);
+  put(54, "N M 1.00");
+  put(63, "   10");
+  put(69, "    0");
+  put(75, " 1200");
+  return r;
+}
+
+struct Survey {
+  fs::path dir, out;
+  std::vector<std::string> headers;  // the names given to the command
+  std::vector<std::string> files;    // every logger file
+  std::vector<std::string> outputs;  // the converted files
+  int64_t logger_bytes = 0;
+};
+
+// The bytes of one pair; every pair holds the same readings under its own
+// name.
+void MakeSurvey(Survey& s) {
+  char tmpl[] = "/tmp/korvel-batch-bench-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) std::abort();
+  s.dir = tmpl;
+  s.out = s.dir / "out";
+  fs::create_directories(s.out);
+  std::string header = "KRV:2026\r\nHSURVEY\r\n@R17HDN\r\n";
+  for (int l = 1; l <= kLinesPerPair; ++l) header += LineRecord("L" + std::to_string(l * 100)) + "\r\n";
+  header += "&\r\n";
+  std::string data = "KRV:2026\r\nDSURVEY\r\n@R17DAB\r\nRX170\r\n";
+  char buf[64];
+  for (int l = 1; l <= kLinesPerPair; ++l) {
+    for (int i = 0; i < kReadingsPerLine; ++i) {
+      std::snprintf(buf, sizeof buf, "%.4f,%.4f,%d\r\n", 0.3 + (i % 97) * 0.001,
+                    0.1 - ((i + l) % 53) * 0.002, (i % 5 == 0) ? 4 : 0);
+      data += buf;
+    }
+    data += l < kLinesPerPair ? "7,0,0\r\n" : "5,0,0\r\n";
+  }
+  data += "&\r\n";
+  for (int k = 1; k <= kPairs; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%04d", k);
+    for (const auto& [prefix, bytes] : {std::pair{"H", &header}, std::pair{"D", &data}}) {
+      const fs::path path = s.dir / (std::string(prefix) + name);
+      std::ofstream(path, std::ios::binary) << *bytes;
+      s.files.push_back(path.string());
+      s.logger_bytes += static_cast<int64_t>(bytes->size());
+    }
+    s.headers.push_back((s.dir / (std::string("H") + name)).string());
+    s.outputs.push_back((s.out / (std::string(name) + ".R17")).string());
+  }
+}
+
+std::unique_ptr<Survey> g_survey;  // made when a benchmark first needs it
+
+Survey& TheSurvey() {
+  if (!g_survey) {
+    g_survey = std::make_unique<Survey>();
+    MakeSurvey(*g_survey);
+  }
+  return *g_survey;
+}
+
+// The floor: the files read whole, 64 KB at a time, and every byte looked at.
+double PlainRead(const std::vector<std::string>& files, int64_t& bytes) {
+  const auto t0 = std::chrono::steady_clock::now();
+  uint64_t sum = 0;
+  bytes = 0;
+  std::vector<char> buf(64 * 1024);
+  for (const std::string& name : files) {
+    std::ifstream in(name, std::ios::binary);
+    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+      for (std::streamsize i = 0; i < in.gcount(); ++i) sum += static_cast<unsigned char>(buf[i]);
+      bytes += in.gcount();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Every pair converted, as `korvel-batch convert -d OUT H*` does it.
+void ConvertAll(const Survey& s, benchmark::State* state) {
+  platform::Files files;
+  for (const std::string& h : s.headers) {
+    const batch::PairNames names = batch::LoggerPairNames(h, s.out.string());
+    if (batch::ConvertPair(files, names, ui::Variant::kKorvel) != kLinesPerPair && state) {
+      state->SkipWithError(("not every line converted: " + h).c_str());
+      return;
+    }
+  }
+}
+
+void BM_BatchConvert(benchmark::State& state) {
+  Survey& s = TheSurvey();
+  double convert = 0, plain = 0;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ConvertAll(s, &state);
+    convert += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    plain += PlainRead(s.files, bytes);
+  }
+  state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
+  state.counters["logger_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["x_plain_read"] = convert / plain;
+}
+BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// Every converted file exported, as `korvel-batch contour` or `csv` does it.
+void Export(benchmark::State& state, bool csv) {
+  Survey& s = TheSurvey();
+  if (!fs::exists(s.outputs.back())) ConvertAll(s, &state);
+  batch::GeometryOptions o;
+  o.settings.format = output::ContourFormat::kGeneric;
+  o.settings.component = 'B';
+  o.settings.geometry = output::kAlongXInterval;
+  o.settings.interval = 25;
+  o.first = 100;
+  double work = 0, plain = 0;
+  int64_t bytes = 0;
+  auto store = std::make_unique<store::SurveyStore>();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    platform::Files files;
+    for (const std::string& in : s.outputs) {
+      batch::LoadDataFile(files, in, {'V', '1', ""}, *store);
+      int count = 0;
+      const std::string text = csv ? batch::CsvText(*store, o, count) : batch::ContourText(*store, o, count);
+      if (count != kLinesPerPair * kReadingsPerLine) {
+        state.SkipWithError(("not every point written: " + in).c_str());
+        return;
+      }
+      batch::WriteWholeFile(files, in + (csv ? ".CSV" : ".TXT"), text);
+    }
+    work += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    plain += PlainRead(s.outputs, bytes);
+  }
+  state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
+  state.counters["data_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["x_plain_read"] = work / plain;
+}
+
+void BM_BatchContour(benchmark::State& state) { Export(state, false); }
+BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+void BM_BatchCsv(benchmark::State& state) { Export(state, true); }
+BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  if (g_survey) fs::remove_all(g_survey->dir, ec);
+  return 0;
+}
