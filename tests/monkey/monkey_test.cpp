@@ -4,8 +4,8 @@
 // it ends with another status than 0, when a survey file changed although
 // the script never saved lines (F9), or when anything outside its folder
 // changed; a crash, a sanitizer report or a hang fails the test program
-// itself (the script of the run is in monkey-current.keys in the build
-// folder).  Failing scripts are minimised and written beside it.
+// itself (the script of the run is in korvel-monkey-PID-current.keys in
+// the build folder).  Failing scripts are minimised and written beside it.
 //
 // The seeds are fixed, so a run repeats exactly; the work is split into
 // shards that CTest runs in parallel.
@@ -105,7 +105,8 @@ std::string RunOnce(const std::vector<std::string>& tokens, const fs::path& work
     fs::copy_file(kDemo / name, work / name);
   const auto surveys_before = Snapshot(work, ".R17");
   const std::string script = Join(tokens);
-  const fs::path keys = kBuild / "monkey-current.keys";
+  // One script file a shard: the shards run side by side.
+  const fs::path keys = kBuild / (work.filename().string() + "-current.keys");
   { std::ofstream(keys, std::ios::binary) << script; }
 
   // Every device and setting the program could reach lies in the folder.
@@ -125,6 +126,8 @@ std::string RunOnce(const std::vector<std::string>& tokens, const fs::path& work
                                    [](platform::VirtualPC& pc) { return shell::RunKorvel(pc); }};
   const int status = frontend::RunProgram(static_cast<int>(argv.size()), argv.data(), info);
   fs::current_path(before);
+  // Kept only when the run never came back (a crash or a hang).
+  fs::remove(keys);
 
   if (status != 0) return "exit status " + std::to_string(status);
   // The run ended as a scripted run does: with its dumps written.
