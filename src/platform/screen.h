@@ -68,9 +68,9 @@ class Screen {
   bool SetMode(int mode);
   int mode() const { return mode_; }
   bool graphics() const { return mode_ != 0; }
-  int width() const;       // pixels; 0 in text mode
-  int height() const;      // pixels; 0 in text mode
-  int text_rows() const;   // 25 in text mode, 60/43/25 in graphics
+  int width() const { return width_; }          // pixels; 0 in text mode
+  int height() const { return height_; }        // pixels; 0 in text mode
+  int text_rows() const { return text_rows_; }  // 25 in text mode, 60/43/25 in graphics
   int text_cols() const { return kTextCols; }
 
   // ---- text pages (text mode)
@@ -145,8 +145,10 @@ class Screen {
   uint64_t generation() const { return generation_; }
 
  private:
-  // A solid line in the framebuffer's colour value c.
-  void SolidLine(int x1, int y1, int x2, int y2, uint8_t c);
+  // The framebuffer's value of a colour in the current mode.
+  uint8_t PixelValue(int colour) const {
+    return mode_ == 2 ? ((colour & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(colour & 15);
+  }
   struct Cursor {
     int row = 1;
     int col = 1;
@@ -163,6 +165,10 @@ class Screen {
 
   Adapter adapter_;
   int mode_ = 0;
+  // The mode's geometry, set with the mode.
+  int width_ = 0;
+  int height_ = 0;
+  int text_rows_ = kTextRows;
   int active_ = 0;
   int visible_ = 0;
   std::array<TextPage, kTextPages> pages_{};
