@@ -12,9 +12,18 @@ namespace drawing {
 // Nearest integer, halves to the even one, of a single-precision value,
 // kept within the 16-bit range the drawing coordinates have (a value that
 // is not a number gives the lowest).
-int Nearest(float value);
 // The same for a double, for formulas worked in double precision.
-int Nearest(double value);
+inline int Nearest(double value) {
+  if (!(value >= -32768.0)) return -32768;  // not a number too
+  if (value > 32767.0) return 32767;
+  // Adding and taking away 2^52 leaves the value rounded to an integer as
+  // nearbyint() rounds it (halves to even), without a library call: the
+  // curves round two coordinates a point.
+  const double r = value >= 0 ? (value + 0x1p52) - 0x1p52 : (value - 0x1p52) + 0x1p52;
+  return static_cast<int>(r);
+}
+// Every float is a double exactly, and its nearest integer the same.
+inline int Nearest(float value) { return Nearest(static_cast<double>(value)); }
 
 // The 16-bit line pattern of a line style held as a real: its nearest
 // integer's low 16 bits, so that -1 and 65535 are both solid and -21846 and

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -21,7 +23,7 @@ uint16_t RotateLeft(uint16_t v, int k) {
 }
 
 // The steps t of [lo, hi] at which a + s x t lies in [0, size).
-void ClipSteps(int64_t a, int s, int64_t size, int64_t& lo, int64_t& hi) {
+inline void ClipSteps(int64_t a, int s, int64_t size, int64_t& lo, int64_t& hi) {
   if (s > 0) {
     lo = std::max<int64_t>(lo, -a);
     hi = std::min<int64_t>(hi, size - 1 - a);
@@ -35,6 +37,20 @@ void ClipSteps(int64_t a, int s, int64_t size, int64_t& lo, int64_t& hi) {
 
 void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colour,
                 uint16_t style, int& bit) {
+  // Solid rows and columns on the plane (grid lines, tics, frames) first.
+  if (style == 0xFFFF && (x1 == x2 || y1 == y2) && x1 >= 0 && y1 >= 0 && x2 >= 0 && y2 >= 0 &&
+      x1 < plane.width && x2 < plane.width && y1 < plane.height && y2 < plane.height) {
+    const size_t w = static_cast<size_t>(plane.width);
+    const int n = x1 == x2 ? std::abs(y2 - y1) : std::abs(x2 - x1);
+    bit = ((bit & 15) - (n + 1) % 16 + 16) % 16;
+    if (y1 == y2) {
+      std::memset(plane.pixels + y1 * w + std::min(x1, x2), colour, static_cast<size_t>(n) + 1);
+    } else {
+      uint8_t* p = plane.pixels + std::min(y1, y2) * w + x1;
+      for (int k = 0; k <= n; ++k, p += w) *p = colour;
+    }
+    return;
+  }
   const int64_t dx = static_cast<int64_t>(x2) - x1;
   const int64_t dy = static_cast<int64_t>(y2) - y1;
   const int64_t adx = dx < 0 ? -dx : dx;
@@ -49,30 +65,32 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
   const int64_t w = plane.width, h = plane.height;
   if (w <= 0 || h <= 0) return;
 
-  // The steps whose pixels lie on the plane: a contiguous range, as both
-  // coordinates move one way only.
+  // The steps t whose pixels lie on the plane: t0 .. t1, a contiguous
+  // range, as both coordinates move one way only.  The shorter axis has
+  // moved on by j(t) = floor((2 small t + big) / (2 big)) steps at step t
+  // (0 or 1 more each step); rem is the remainder of that division.
   int64_t t0 = 0, t1 = big;
-  const int64_t a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1;
-  const int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
-  ClipSteps(a1, sa, x_major ? w : h, t0, t1);
-  int64_t j_lo = 0, j_hi = small;  // steps along the shorter axis
-  ClipSteps(b1, sb, x_major ? h : w, j_lo, j_hi);
-  if (t0 > t1 || j_lo > j_hi) return;
-  if (small > 0) {
-    // j(t) = floor((2 small t + big) / (2 big)) rises by 0 or 1 a step.
-    if (j_lo > 0) t0 = std::max<int64_t>(t0, static_cast<int64_t>(CeilDiv(Wide(2) * big * j_lo - big, Wide(2) * small)));
-    if (j_hi < small)
-      t1 = std::min<int64_t>(t1, static_cast<int64_t>(CeilDiv(Wide(2) * big * j_hi + big, Wide(2) * small)) - 1);
-    if (t0 > t1) return;
-  }
-
-  // The first pixel shown and the remainder of its shorter-axis position.
-  const int64_t two_big = 2 * big, two_small = 2 * small;
   int64_t j = 0, rem = big;
-  if (big > 0) {
-    const Wide num = Wide(two_small) * t0 + big;
-    j = static_cast<int64_t>(num / two_big);
-    rem = static_cast<int64_t>(num % two_big);
+  const int64_t two_big = 2 * big, two_small = 2 * small;
+  const auto on_plane = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  if (!on_plane(x1, y1) || !on_plane(x2, y2)) {
+    const int64_t a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1;
+    const int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+    ClipSteps(a1, sa, x_major ? w : h, t0, t1);
+    int64_t j_lo = 0, j_hi = small;  // steps along the shorter axis
+    ClipSteps(b1, sb, x_major ? h : w, j_lo, j_hi);
+    if (t0 > t1 || j_lo > j_hi) return;
+    if (small > 0) {
+      if (j_lo > 0) t0 = std::max<int64_t>(t0, static_cast<int64_t>(CeilDiv(Wide(two_big) * j_lo - big, two_small)));
+      if (j_hi < small)
+        t1 = std::min<int64_t>(t1, static_cast<int64_t>(CeilDiv(Wide(two_big) * j_hi + big, two_small)) - 1);
+      if (t0 > t1) return;
+    }
+    if (big > 0 && t0 > 0) {
+      const Wide num = Wide(two_small) * t0 + big;
+      j = static_cast<int64_t>(num / two_big);
+      rem = static_cast<int64_t>(num % two_big);
+    }
   }
   const int64_t x = x1 + static_cast<int64_t>(sx) * (x_major ? t0 : j);
   const int64_t y = y1 + static_cast<int64_t>(sy) * (x_major ? j : t0);
@@ -83,15 +101,20 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
   int64_t n = t1 - t0 + 1;
 
   if (style == 0xFFFF) {
-    if (x_major && small * 4 <= big) {
-      // Shallow: each row's run at once.
+    if (x_major && small * 4 <= big && big >= 32) {
+      // Long and shallow: each row's run at once.
       for (;;) {
-        const int64_t run =
-            small == 0 ? n : std::min<int64_t>(n, (two_big - rem + two_small - 1) / two_small);
-        if (sx > 0) {
-          std::memset(px + i, colour, static_cast<size_t>(run));
+        int64_t run = n;
+        if (small > 0) {
+          const int64_t left = two_big - rem + two_small - 1;
+          run = std::min<int64_t>(n, left < INT32_MAX ? static_cast<int32_t>(left) / static_cast<int32_t>(two_small)
+                                                     : left / two_small);
+        }
+        uint8_t* const first = px + (sx > 0 ? i : i - (run - 1));
+        if (run <= 16) {
+          for (int64_t k = 0; k < run; ++k) first[k] = colour;
         } else {
-          std::memset(px + i - (run - 1), colour, static_cast<size_t>(run));
+          std::memset(first, colour, static_cast<size_t>(run));
         }
         n -= run;
         if (n == 0) break;
