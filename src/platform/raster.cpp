@@ -33,24 +33,74 @@ inline void ClipSteps(int64_t a, int s, int64_t size, int64_t& lo, int64_t& hi) 
   }
 }
 
-}  // namespace
-
-void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colour,
-                uint16_t style, int& bit) {
-  // Solid rows and columns on the plane (grid lines, tics, frames) first.
-  if (style == 0xFFFF && (x1 == x2 || y1 == y2) && x1 >= 0 && y1 >= 0 && x2 >= 0 && y2 >= 0 &&
-      x1 < plane.width && x2 < plane.width && y1 < plane.height && y2 < plane.height) {
-    const size_t w = static_cast<size_t>(plane.width);
-    const int n = x1 == x2 ? std::abs(y2 - y1) : std::abs(x2 - x1);
-    bit = ((bit & 15) - (n + 1) % 16 + 16) % 16;
-    if (y1 == y2) {
-      std::memset(plane.pixels + y1 * w + std::min(x1, x2), colour, static_cast<size_t>(n) + 1);
-    } else {
-      uint8_t* p = plane.pixels + std::min(y1, y2) * w + x1;
-      for (int k = 0; k <= n; ++k, p += w) *p = colour;
-    }
-    return;
+// A line with both ends on the plane, in plain ints and a pointer: the
+// curves' segments and the tics, a few pixels each, where the set-up counts
+// as much as the pixels.
+inline __attribute__((always_inline)) void OnPlaneLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colour, uint16_t style,
+                 int& bit) {
+  const ptrdiff_t w = plane.width;
+  int dx = x2 - x1, dy = y2 - y1;
+  ptrdiff_t sx = 1, sy = w;
+  if (dx < 0) {
+    dx = -dx;
+    sx = -1;
   }
+  if (dy < 0) {
+    dy = -dy;
+    sy = -w;
+  }
+  const bool x_major = dx >= dy;
+  const int big = x_major ? dx : dy, small = x_major ? dy : dx;
+  const ptrdiff_t along = x_major ? sx : sy, across = x_major ? sy : sx;
+  const int first_bit = bit & 15;
+  bit = (first_bit - (big + 1)) & 15;
+  uint8_t* p = plane.pixels + y1 * w + x1;
+  const int two_big = 2 * big, two_small = 2 * small;
+  int rem = big;
+  if (style == 0xFFFF) {
+    if (small == 0 && x_major) {
+      std::memset(sx > 0 ? p : p - big, colour, static_cast<size_t>(big) + 1);
+      return;
+    }
+    if (x_major && small * 4 <= big && big >= 32) {
+      // Long and shallow: each row's run at once.
+      for (int n = big + 1;;) {
+        const int run = std::min(n, (two_big - rem + two_small - 1) / two_small);
+        std::memset(sx > 0 ? p : p - (run - 1), colour, static_cast<size_t>(run));
+        n -= run;
+        if (n == 0) return;
+        p += along * run + across;
+        rem += run * two_small - two_big;
+      }
+    }
+    for (int n = big;; --n) {
+      *p = colour;
+      if (n == 0) return;
+      p += along;
+      rem += two_small;
+      if (rem >= two_big) {
+        rem -= two_big;
+        p += across;
+      }
+    }
+  }
+  uint16_t pattern = RotateLeft(style, 15 - first_bit);
+  for (int n = big;; --n) {
+    if (pattern & 0x8000u) *p = colour;
+    if (n == 0) return;
+    pattern = RotateLeft(pattern, 1);
+    p += along;
+    rem += two_small;
+    if (rem >= two_big) {
+      rem -= two_big;
+      p += across;
+    }
+  }
+}
+
+// A line with an end off the plane: clipped once, then drawn.
+__attribute__((noinline)) void ClippedLine(const Plane& plane, int x1, int y1, int x2, int y2,
+                                           uint8_t colour, uint16_t style, int& bit) {
   const int64_t dx = static_cast<int64_t>(x2) - x1;
   const int64_t dy = static_cast<int64_t>(y2) - y1;
   const int64_t adx = dx < 0 ? -dx : dx;
@@ -61,7 +111,7 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
   const int sx = dx < 0 ? -1 : 1;
   const int sy = dy < 0 ? -1 : 1;
   const int first_bit = bit & 15;
-  bit = static_cast<int>(((first_bit - (big + 1) % 16) % 16 + 16) % 16);
+  bit = static_cast<int>((first_bit - (big + 1)) & 15);
   const int64_t w = plane.width, h = plane.height;
   if (w <= 0 || h <= 0) return;
 
@@ -72,8 +122,7 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
   int64_t t0 = 0, t1 = big;
   int64_t j = 0, rem = big;
   const int64_t two_big = 2 * big, two_small = 2 * small;
-  const auto on_plane = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
-  if (!on_plane(x1, y1) || !on_plane(x2, y2)) {
+  {
     const int64_t a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1;
     const int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
     ClipSteps(a1, sa, x_major ? w : h, t0, t1);
@@ -138,7 +187,7 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
 
   // Styled: the pattern turned so that bit 15 belongs to the first pixel
   // shown.
-  uint16_t pattern = RotateLeft(style, 15 - static_cast<int>(((first_bit - t0 % 16) % 16 + 16) % 16));
+  uint16_t pattern = RotateLeft(style, 15 - static_cast<int>((first_bit - t0) & 15));
   for (;;) {
     if (pattern & 0x8000u) px[i] = colour;
     if (--n == 0) break;
@@ -149,6 +198,19 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
       rem -= two_big;
       i += across;
     }
+  }
+}
+
+}  // namespace
+
+void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colour,
+                uint16_t style, int& bit) {
+  const unsigned w = static_cast<unsigned>(plane.width), h = static_cast<unsigned>(plane.height);
+  if (static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w && static_cast<unsigned>(y1) < h &&
+      static_cast<unsigned>(y2) < h) {
+    OnPlaneLine(plane, x1, y1, x2, y2, colour, style, bit);
+  } else {
+    ClippedLine(plane, x1, y1, x2, y2, colour, style, bit);
   }
 }
 

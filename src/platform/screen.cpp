@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/fonts.h"
-#include "platform/raster.h"
 
 namespace platform {
 
@@ -270,19 +269,6 @@ void Screen::PSet(int x, int y, int colour) {
 int Screen::Point(int x, int y) const {
   if (!graphics() || x < 0 || y < 0 || x >= width() || y >= height()) return -1;
   return fb_[static_cast<size_t>(y) * width() + x];
-}
-
-void Screen::Line(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
-  if (!graphics()) return;
-  int bit = 15;
-  RasterLine(Plane{fb_.data(), width_, height_}, x1, y1, x2, y2, PixelValue(colour), style, bit);
-  last_x_ = x2;
-  last_y_ = y2;
-  ++generation_;
-}
-
-void Screen::LineTo(int x2, int y2, int colour, uint16_t style) {
-  Line(last_x_, last_y_, x2, y2, colour, style);
 }
 
 void Screen::Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16_t style) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/raster.h"
+
 namespace platform {
 
 constexpr int kTextRows = 25;
@@ -127,8 +129,17 @@ class Screen {
   int Point(int x, int y) const;  // -1 outside the screen
   // Line with a 16-bit style pattern (bit 15 first; 0xFFFF solid).  LineTo
   // continues from the last point drawn.
-  void Line(int x1, int y1, int x2, int y2, int colour, uint16_t style = 0xFFFF);
-  void LineTo(int x2, int y2, int colour, uint16_t style = 0xFFFF);
+  void Line(int x1, int y1, int x2, int y2, int colour, uint16_t style = 0xFFFF) {
+    if (!graphics()) return;
+    int bit = 15;
+    RasterLine(Plane{fb_.data(), width_, height_}, x1, y1, x2, y2, PixelValue(colour), style, bit);
+    last_x_ = x2;
+    last_y_ = y2;
+    ++generation_;
+  }
+  void LineTo(int x2, int y2, int colour, uint16_t style = 0xFFFF) {
+    Line(last_x_, last_y_, x2, y2, colour, style);
+  }
   void Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16_t style = 0xFFFF);
   PixelBlock Get(int x1, int y1, int x2, int y2) const;
   void Put(int x, int y, const PixelBlock& block, PutMode how);
