@@ -4,6 +4,9 @@
 // drawing formulas, the line pattern held as a real, which line of the store
 // goes into which panel, and when a new segment is joined to the curve.
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "store/survey_store.h"
 
@@ -16,11 +19,16 @@ namespace drawing {
 inline int Nearest(double value) {
   if (!(value >= -32768.0)) return -32768;  // not a number too
   if (value > 32767.0) return 32767;
-  // Adding and taking away 2^52 leaves the value rounded to an integer as
-  // nearbyint() rounds it (halves to even), without a library call: the
-  // curves round two coordinates a point.
+  // Rounded in the current rounding mode (halves to even), as nearbyint()
+  // rounds, without a library call: the curves round two coordinates a
+  // point.
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+  // Adding and taking away 2^52 rounds the same way.
   const double r = value >= 0 ? (value + 0x1p52) - 0x1p52 : (value - 0x1p52) + 0x1p52;
   return static_cast<int>(r);
+#endif
 }
 // Every float is a double exactly, and its nearest integer the same.
 inline int Nearest(float value) { return Nearest(static_cast<double>(value)); }
