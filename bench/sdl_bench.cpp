@@ -8,7 +8,10 @@
 // timed) and then Esc, which takes the program back to the plot screen
 // and its full redraw; the time runs from the Esc event to the moment the
 // frame showing the new plot has been presented, at the program's next key
-// wait (as the window shows a changed screen before it sleeps).
+// wait (as the window shows a changed screen before it sleeps).  Counters:
+// of_60Hz, that time as a share of one 60 Hz refresh; x_present, the same
+// against its floor, the window presenting that picture once more, timed
+// right after it in the same run.
 //
 // Runs on the X server named by DISPLAY (xvfb-run -a -s "-screen 0
 // 1024x768x24" build/bench/bench_sdl_bench), else on SDL's offscreen video
@@ -173,10 +176,14 @@ class KeyToFrameDriver : public platform::Frontend {
     if (on_plot_) {
       // Back on the plot screen: the frame of its redraw is up.
       if (timing_) {
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - start_).count();
+        const auto shown = SteadyClock::now();
+        const double seconds = std::chrono::duration<double>(shown - start_).count();
         state_.SetIterationTime(seconds);
         total_ += seconds;
         ++redraws_;
+        // The floor: the window showing the same picture once more.
+        window_.Present(pc.screen());
+        present_total_ += std::chrono::duration<double>(SteadyClock::now() - shown).count();
       }
       if (!state_.KeepRunning()) throw StopRun{};
       Type(SDLK_F3);
@@ -193,6 +200,7 @@ class KeyToFrameDriver : public platform::Frontend {
   platform::SoundSink* sound() override { return window_.sound(); }
 
   double total() const { return total_; }
+  double present_total() const { return present_total_; }
   int redraws() const { return redraws_; }
 
  private:
@@ -210,6 +218,7 @@ class KeyToFrameDriver : public platform::Frontend {
   bool timing_ = false;
   SteadyClock::time_point start_;
   double total_ = 0;
+  double present_total_ = 0;
   int redraws_ = 0;
 };
 
@@ -227,15 +236,20 @@ void BM_PlotKeyToFrame(benchmark::State& state) {
     state.SkipWithError("the plot screen ended before the run did");
   } catch (const StopRun&) {
   }
+
   pc.set_frontend(nullptr);
-  if (driver.redraws() > 0)
+  if (driver.redraws() > 0) {
     state.counters["of_60Hz"] = driver.total() / driver.redraws() / kRefreshSeconds;
+    state.counters["x_present"] = driver.total() / driver.present_total();
+  }
 }
 
 BENCHMARK(BM_PresentTextFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresentGraphicsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyToFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotKeyToFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: the run is driven from inside the program's key waits, and
+// repetitions must agree on it.
+BENCHMARK(BM_PlotKeyToFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
