@@ -4,17 +4,6 @@
 
 namespace drawing {
 
-int Nearest(double value) {
-  if (std::isnan(value)) return -32768;
-  const double r = std::nearbyint(value);
-  if (r < -32768.0) return -32768;
-  if (r > 32767.0) return 32767;
-  return static_cast<int>(r);
-}
-
-// Every float is a double exactly, and its nearest integer the same.
-int Nearest(float value) { return Nearest(static_cast<double>(value)); }
-
 uint16_t StylePattern(float style) {
   const float r = std::nearbyint(style);
   if (!(std::fabs(r) <= 65536.0f)) return 0xFFFF;

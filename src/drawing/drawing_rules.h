@@ -4,6 +4,9 @@
 // drawing formulas, the line pattern held as a real, which line of the store
 // goes into which panel, and when a new segment is joined to the curve.
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "store/survey_store.h"
 
@@ -12,9 +15,23 @@ namespace drawing {
 // Nearest integer, halves to the even one, of a single-precision value,
 // kept within the 16-bit range the drawing coordinates have (a value that
 // is not a number gives the lowest).
-int Nearest(float value);
 // The same for a double, for formulas worked in double precision.
-int Nearest(double value);
+inline int Nearest(double value) {
+  if (!(value >= -32768.0)) return -32768;  // not a number too
+  if (value > 32767.0) return 32767;
+  // Rounded in the current rounding mode (halves to even), as nearbyint()
+  // rounds, without a library call: the curves round two coordinates a
+  // point.
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+  // Adding and taking away 2^52 rounds the same way.
+  const double r = value >= 0 ? (value + 0x1p52) - 0x1p52 : (value - 0x1p52) + 0x1p52;
+  return static_cast<int>(r);
+#endif
+}
+// Every float is a double exactly, and its nearest integer the same.
+inline int Nearest(float value) { return Nearest(static_cast<double>(value)); }
 
 // The 16-bit line pattern of a line style held as a real: its nearest
 // integer's low 16 bits, so that -1 and 65535 are both solid and -21846 and

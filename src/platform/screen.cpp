@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdlib>
 #include <stdexcept>
@@ -45,33 +46,16 @@ void CheckPage(int page) {
   if (page < 0 || page >= kTextPages) throw std::out_of_range("text page " + std::to_string(page));
 }
 
-// Draws a line pixel by pixel (Bresenham), from (x1, y1) to (x2, y2) both
-// included.  bit is the style pattern's position (15 first); it goes on
-// from call to call so that the pattern runs on along a box's sides.
-template <typename PlotFn>
-void TraceLine(int x1, int y1, int x2, int y2, uint16_t style, int& bit, PlotFn plot) {
-  const int dx = std::abs(x2 - x1);
-  const int dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1;
-  const int sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  int x = x1;
-  int y = y1;
-  for (;;) {
-    if (style & (1u << bit)) plot(x, y);
-    bit = bit == 0 ? 15 : bit - 1;
-    if (x == x2 && y == y2) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+// Each byte of a glyph row as eight bytes, 0xFF where its bit is set (bit
+// 7 the leftmost, lowest address).
+constexpr std::array<uint64_t, 256> MakeGlyphMasks() {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int b = 0; b < 8; ++b)
+      if (bits & (0x80 >> b)) masks[static_cast<size_t>(bits)] |= uint64_t{0xFF} << (8 * b);
+  return masks;
 }
+constexpr std::array<uint64_t, 256> kGlyphMasks = MakeGlyphMasks();
 
 }  // namespace
 
@@ -105,6 +89,9 @@ bool Screen::SetMode(int mode) {
   if (mode == mode_) return true;
   mode_ = mode;
   const Geometry g = ModeGeometry(mode);
+  width_ = g.width;
+  height_ = g.height;
+  text_rows_ = g.text_rows;
   fb_.assign(static_cast<size_t>(g.width) * g.height, 0);
   gtext_.assign(mode == 0 ? 0 : static_cast<size_t>(g.text_rows) * kTextCols, kBlankGraphics);
   for (TextPage& p : pages_) p.fill(kBlankText);
@@ -119,10 +106,6 @@ bool Screen::SetMode(int mode) {
   ++generation_;
   return true;
 }
-
-int Screen::width() const { return ModeGeometry(mode_).width; }
-int Screen::height() const { return ModeGeometry(mode_).height; }
-int Screen::text_rows() const { return ModeGeometry(mode_).text_rows; }
 
 // ---------------------------------------------------------------- pages
 
@@ -258,26 +241,26 @@ void Screen::ScrollUp() {
 }
 
 void Screen::DrawGlyph(int row, int col, uint8_t ch) {
-  const int w = width();
-  const uint8_t colour = mode_ == 2 ? ((fg_ & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(fg_ & 15);
-  const int x0 = (col - 1) * 8;
-  const int y0 = (row - 1) * 8;
-  for (int r = 0; r < 8; ++r) {
-    const uint8_t bits = kFont8x8[ch * 8 + r];
-    uint8_t* line = &fb_[static_cast<size_t>(y0 + r) * w + x0];
-    for (int b = 0; b < 8; ++b) line[b] = (bits & (0x80 >> b)) ? colour : 0;
+  const size_t w = static_cast<size_t>(width_);
+  const uint8_t colour = PixelValue(fg_);
+  const uint64_t fill = uint64_t{colour} * 0x0101010101010101u;
+  uint8_t* line = &fb_[static_cast<size_t>((row - 1) * 8) * w + static_cast<size_t>((col - 1) * 8)];
+  const uint8_t* glyph = &kFont8x8[ch * 8];
+  for (int r = 0; r < 8; ++r, line += w) {
+    // Byte order in memory is the pixel order whatever the host's: the
+    // masks are built for a little-endian word.
+    uint64_t pixels = kGlyphMasks[glyph[r]] & fill;
+    if constexpr (std::endian::native == std::endian::big) pixels = __builtin_bswap64(pixels);
+    std::memcpy(line, &pixels, 8);
   }
-  gtext_[(row - 1) * kTextCols + (col - 1)] = Cell{ch, colour};
+  gtext_[static_cast<size_t>(row - 1) * kTextCols + (col - 1)] = Cell{ch, colour};
 }
 
 // ---------------------------------------------------------------- graphics
 
 void Screen::PSet(int x, int y, int colour) {
   if (!graphics()) return;
-  if (x >= 0 && y >= 0 && x < width() && y < height()) {
-    fb_[static_cast<size_t>(y) * width() + x] =
-        mode_ == 2 ? ((colour & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(colour & 15);
-  }
+  if (x >= 0 && y >= 0 && x < width_ && y < height_) fb_[static_cast<size_t>(y) * width_ + x] = PixelValue(colour);
   last_x_ = x;
   last_y_ = y;
   ++generation_;
@@ -288,71 +271,20 @@ int Screen::Point(int x, int y) const {
   return fb_[static_cast<size_t>(y) * width() + x];
 }
 
-void Screen::SolidLine(int x1, int y1, int x2, int y2, uint8_t c) {
-  const int w = width();
-  const int h = height();
-  // Rows and columns are clipped once and filled whole; a slanted line
-  // checks each pixel only when an end lies off the screen.  The pixels are
-  // those the step-by-step trace sets.
-  if (y1 == y2) {
-    if (y1 < 0 || y1 >= h) return;
-    const int a = std::max(std::min(x1, x2), 0), b = std::min(std::max(x1, x2), w - 1);
-    if (a <= b) std::memset(&fb_[static_cast<size_t>(y1) * w + a], c, static_cast<size_t>(b - a + 1));
-    return;
-  }
-  if (x1 == x2) {
-    if (x1 < 0 || x1 >= w) return;
-    const int a = std::max(std::min(y1, y2), 0), b = std::min(std::max(y1, y2), h - 1);
-    for (int y = a; y <= b; ++y) fb_[static_cast<size_t>(y) * w + x1] = c;
-    return;
-  }
-  int bit = 15;
-  const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
-  if (inside(x1, y1) && inside(x2, y2)) {
-    TraceLine(x1, y1, x2, y2, 0xFFFF, bit, [&](int x, int y) { fb_[static_cast<size_t>(y) * w + x] = c; });
-  } else {
-    TraceLine(x1, y1, x2, y2, 0xFFFF, bit, [&](int x, int y) {
-      if (inside(x, y)) fb_[static_cast<size_t>(y) * w + x] = c;
-    });
-  }
-}
-
-void Screen::Line(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
-  if (!graphics()) return;
-  const int w = width();
-  const int h = height();
-  const uint8_t c = mode_ == 2 ? ((colour & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(colour & 15);
-  if (style == 0xFFFF) {
-    SolidLine(x1, y1, x2, y2, c);
-  } else {
-    int bit = 15;
-    TraceLine(x1, y1, x2, y2, style, bit, [&](int x, int y) {
-      if (x >= 0 && y >= 0 && x < w && y < h) fb_[static_cast<size_t>(y) * w + x] = c;
-    });
-  }
-  last_x_ = x2;
-  last_y_ = y2;
-  ++generation_;
-}
-
-void Screen::LineTo(int x2, int y2, int colour, uint16_t style) {
-  Line(last_x_, last_y_, x2, y2, colour, style);
-}
-
 void Screen::Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16_t style) {
   if (!graphics()) return;
-  const int w = width();
-  const int h = height();
-  const uint8_t c = mode_ == 2 ? ((colour & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(colour & 15);
+  const int w = width_;
+  const int h = height_;
+  const uint8_t c = PixelValue(colour);
   const int xa = std::min(x1, x2), xb = std::max(x1, x2);
   const int ya = std::min(y1, y2), yb = std::max(y1, y2);
-  auto plot = [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < w && y < h) fb_[static_cast<size_t>(y) * w + x] = c;
-  };
   if (filled) {
     // The style does not apply to a filled box (as QBasic's LINE ... BF).
-    for (int y = std::max(ya, 0); y <= std::min(yb, h - 1); ++y)
-      for (int x = std::max(xa, 0); x <= std::min(xb, w - 1); ++x) plot(x, y);
+    const int left = std::max(xa, 0), right = std::min(xb, w - 1);
+    if (left <= right) {
+      for (int y = std::max(ya, 0); y <= std::min(yb, h - 1); ++y)
+        std::memset(&fb_[static_cast<size_t>(y) * w + left], c, static_cast<size_t>(right - left + 1));
+    }
     // A character it paints over, wholly or in part, is gone from the text
     // grid too (the grid is what the terminal and the screen dump show): a
     // window drawn over a plot must not show the plot's labels beside its
@@ -366,13 +298,8 @@ void Screen::Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16
     // Clockwise from the top-left corner, every pixel once; the style
     // pattern runs on round the box.
     int bit = 15;
-    auto side = [&](int ax, int ay, int bx, int by) {
-      if (style == 0xFFFF) {
-        SolidLine(ax, ay, bx, by, c);
-      } else {
-        TraceLine(ax, ay, bx, by, style, bit, plot);
-      }
-    };
+    const Plane plane{fb_.data(), w, h};
+    auto side = [&](int ax, int ay, int bx, int by) { RasterLine(plane, ax, ay, bx, by, c, style, bit); };
     side(xa, ya, xb, ya);
     if (yb > ya) {
       side(xb, ya + 1, xb, yb);

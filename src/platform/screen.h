@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/raster.h"
+
 namespace platform {
 
 constexpr int kTextRows = 25;
@@ -70,9 +72,9 @@ class Screen {
   bool SetMode(int mode);
   int mode() const { return mode_; }
   bool graphics() const { return mode_ != 0; }
-  int width() const;       // pixels; 0 in text mode
-  int height() const;      // pixels; 0 in text mode
-  int text_rows() const;   // 25 in text mode, 60/43/25 in graphics
+  int width() const { return width_; }          // pixels; 0 in text mode
+  int height() const { return height_; }        // pixels; 0 in text mode
+  int text_rows() const { return text_rows_; }  // 25 in text mode, 60/43/25 in graphics
   int text_cols() const { return kTextCols; }
 
   // ---- text pages (text mode)
@@ -129,8 +131,17 @@ class Screen {
   int Point(int x, int y) const;  // -1 outside the screen
   // Line with a 16-bit style pattern (bit 15 first; 0xFFFF solid).  LineTo
   // continues from the last point drawn.
-  void Line(int x1, int y1, int x2, int y2, int colour, uint16_t style = 0xFFFF);
-  void LineTo(int x2, int y2, int colour, uint16_t style = 0xFFFF);
+  void Line(int x1, int y1, int x2, int y2, int colour, uint16_t style = 0xFFFF) {
+    if (!graphics()) return;
+    int bit = 15;
+    RasterLine(Plane{fb_.data(), width_, height_}, x1, y1, x2, y2, PixelValue(colour), style, bit);
+    last_x_ = x2;
+    last_y_ = y2;
+    ++generation_;
+  }
+  void LineTo(int x2, int y2, int colour, uint16_t style = 0xFFFF) {
+    Line(last_x_, last_y_, x2, y2, colour, style);
+  }
   void Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16_t style = 0xFFFF);
   PixelBlock Get(int x1, int y1, int x2, int y2) const;
   void Put(int x, int y, const PixelBlock& block, PutMode how);
@@ -162,8 +173,10 @@ class Screen {
   }
 
  private:
-  // A solid line in the framebuffer's colour value c.
-  void SolidLine(int x1, int y1, int x2, int y2, uint8_t c);
+  // The framebuffer's value of a colour in the current mode.
+  uint8_t PixelValue(int colour) const {
+    return mode_ == 2 ? ((colour & 15) != 0 ? 1 : 0) : static_cast<uint8_t>(colour & 15);
+  }
   struct Cursor {
     int row = 1;
     int col = 1;
@@ -180,6 +193,10 @@ class Screen {
 
   Adapter adapter_;
   int mode_ = 0;
+  // The mode's geometry, set with the mode.
+  int width_ = 0;
+  int height_ = 0;
+  int text_rows_ = kTextRows;
   int active_ = 0;
   int visible_ = 0;
   std::array<TextPage, kTextPages> pages_{};

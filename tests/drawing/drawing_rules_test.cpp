@@ -33,6 +33,26 @@ TEST(Nearest, HalvesGoToTheEvenNeighbourAndTheRangeIsSixteenBits) {
   }
 }
 
+// Against the library's nearbyint and a clamp, over the whole 16-bit range
+// in quarter steps (every half among them), just inside and outside its
+// ends, and at the floats next to each half.
+TEST(Nearest, AgreesWithNearbyintAndAClampEverywhere) {
+  const auto want = [](double v) {
+    if (std::isnan(v)) return -32768;
+    const double r = std::nearbyint(v);
+    return r < -32768.0 ? -32768 : r > 32767.0 ? 32767 : static_cast<int>(r);
+  };
+  for (double v = -33000.0; v <= 33000.0; v += 0.25) {
+    ASSERT_EQ(drawing::Nearest(v), want(v)) << v;
+    const float f = static_cast<float>(v);
+    for (float g : {std::nextafter(f, -1e9f), f, std::nextafter(f, 1e9f)})
+      ASSERT_EQ(drawing::Nearest(g), want(static_cast<double>(g))) << g;
+  }
+  for (double v : {-0.0, 1e300, -1e300, 4503599627370497.0, -4503599627370497.0, 0.49999999999999994,
+                   -0.49999999999999994, 32767.5, -32768.5, 32766.5, -32767.5})
+    EXPECT_EQ(drawing::Nearest(v), want(v)) << v;
+}
+
 TEST(StylePattern, LowSixteenBitsOfTheRoundedStyleAndSolidBeyond) {
   EXPECT_EQ(drawing::StylePattern(-1.0f), 0xFFFF);
   EXPECT_EQ(drawing::StylePattern(65535.0f), 0xFFFF);
