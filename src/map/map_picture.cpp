@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "platform/map_module.h"
@@ -43,25 +45,48 @@ uint32_t ImageInk(Ink ink) {
 
 bool Valid(float v) { return v != static_cast<float>(platform::kGridNoData) && std::isfinite(v); }
 
-// The grid's value at a place in the survey: bilinear between the four
-// nodes around it, the nearest node's where one of them has no data.
-bool Sample(const SurveyGrid& g, double wx, double wy, double& value) {
-  const GridSpec& s = g.spec;
-  const double fx = (wx - s.x_min) / s.cell - 0.5, fy = (s.y_max - wy) / s.cell - 0.5;
-  const int nx = static_cast<int>(s.nx), ny = static_cast<int>(s.ny);
-  auto at = [&](int c, int r) { return g.values[static_cast<size_t>(r) * s.nx + static_cast<size_t>(c)]; };
-  const int c0 = std::clamp(static_cast<int>(std::floor(fx)), 0, nx - 1);
-  const int r0 = std::clamp(static_cast<int>(std::floor(fy)), 0, ny - 1);
-  const int c1 = std::min(c0 + 1, nx - 1), r1 = std::min(r0 + 1, ny - 1);
-  const double ax = std::clamp(fx - c0, 0.0, 1.0), ay = std::clamp(fy - r0, 0.0, 1.0);
-  const float v00 = at(c0, r0), v10 = at(c1, r0), v01 = at(c0, r1), v11 = at(c1, r1);
+// floor(v) for v well within the range of int.
+inline int Floor(double v) {
+  const int i = static_cast<int>(v);
+  return i > v ? i - 1 : i;
+}
+
+// lround(v) for v from 0 up.
+inline long RoundUp(double v) {
+  const long i = static_cast<long>(v);
+  return v - static_cast<double>(i) >= 0.5 ? i + 1 : i;
+}
+
+// Where a row (or column) of pictures falls between the grid's nodes: the
+// node before it, the one after, the share of the one after, and the
+// nearest node.
+struct Between {
+  int before, after, nearest;
+  double share;
+};
+
+Between Place(double f, int nodes) {
+  Between b;
+  b.before = std::clamp(Floor(f), 0, nodes - 1);
+  b.after = std::min(b.before + 1, nodes - 1);
+  b.share = std::clamp(f - b.before, 0.0, 1.0);
+  b.nearest = std::clamp(static_cast<int>(std::lround(f)), 0, nodes - 1);
+  return b;
+}
+
+// The grid's value between its nodes: bilinear between the four nodes
+// around it, the nearest node's where one of them has no data.
+bool Sample(const SurveyGrid& g, const Between& col, const Between& row, double& value) {
+  const size_t nx = g.spec.nx;
+  const float* r0 = &g.values[static_cast<size_t>(row.before) * nx];
+  const float* r1 = &g.values[static_cast<size_t>(row.after) * nx];
+  const float v00 = r0[col.before], v10 = r0[col.after], v01 = r1[col.before], v11 = r1[col.after];
   if (Valid(v00) && Valid(v10) && Valid(v01) && Valid(v11)) {
+    const double ax = col.share, ay = row.share;
     value = (v00 * (1 - ax) + v10 * ax) * (1 - ay) + (v01 * (1 - ax) + v11 * ax) * ay;
     return true;
   }
-  const int cn = std::clamp(static_cast<int>(std::lround(fx)), 0, nx - 1);
-  const int rn = std::clamp(static_cast<int>(std::lround(fy)), 0, ny - 1);
-  const float v = at(cn, rn);
+  const float v = g.values[static_cast<size_t>(row.nearest) * nx + static_cast<size_t>(col.nearest)];
   if (!Valid(v)) return false;
   value = v;
   return true;
@@ -96,19 +121,38 @@ void Centred(Canvas& c, int row, const std::string& text, Ink ink) {
 }  // namespace
 
 uint32_t RampRgb(double t) {
+  // The anchors' red, green and blue as numbers.
+  static const auto channels = [] {
+    std::array<std::array<double, 3>, kRampAnchors.size()> c{};
+    for (size_t i = 0; i < kRampAnchors.size(); ++i) {
+      c[i] = {static_cast<double>((kRampAnchors[i] >> 16) & 0xFF), static_cast<double>((kRampAnchors[i] >> 8) & 0xFF),
+              static_cast<double>(kRampAnchors[i] & 0xFF)};
+    }
+    return c;
+  }();
   t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0);
   const double f = t * (kRampAnchors.size() - 1);
   const size_t i = std::min(static_cast<size_t>(f), kRampAnchors.size() - 2);
   const double a = f - static_cast<double>(i);
-  uint32_t rgb = 0;
-  for (int shift : {16, 8, 0}) {
-    const double p = (kRampAnchors[i] >> shift) & 0xFF, q = (kRampAnchors[i + 1] >> shift) & 0xFF;
-    rgb |= static_cast<uint32_t>(std::lround(p + (q - p) * a)) << shift;
-  }
-  return rgb;
+  const std::array<double, 3>&p = channels[i], &q = channels[i + 1];
+  return static_cast<uint32_t>(RoundUp(p[0] + (q[0] - p[0]) * a)) << 16 |
+         static_cast<uint32_t>(RoundUp(p[1] + (q[1] - p[1]) * a)) << 8 |
+         static_cast<uint32_t>(RoundUp(p[2] + (q[2] - p[2]) * a));
 }
 
 // ---- the canvases
+
+void Canvas::RampRow(int x, int y, const double* t, const uint8_t* paint, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (paint[i]) RampPixel(x + i, y, t[i]);
+  }
+}
+
+void Canvas::Fill(Ink ink) {
+  for (int y = 0; y < height(); ++y) {
+    for (int x = 0; x < width(); ++x) Pixel(x, y, ink);
+  }
+}
 
 void ScreenCanvas::RampPixel(int x, int y, double t) {
   if (screen_.mode() == 2) {
@@ -137,6 +181,23 @@ int ScreenCanvas::RampSteps() const { return screen_.mode() == 2 ? 0 : static_ca
 
 void ImageCanvas::RampPixel(int x, int y, double t) {
   if (x >= 0 && y >= 0 && x < image_.width && y < image_.height) image_.set_rgb(x, y, RampRgb(t));
+}
+
+void ImageCanvas::RampRow(int x, int y, const double* t, const uint8_t* paint, int n) {
+  if (y < 0 || y >= image_.height) return;
+  for (int i = std::max(0, -x); i < n && x + i < image_.width; ++i) {
+    if (!paint[i]) continue;
+    const uint32_t rgb = RampRgb(t[i]);
+    uint8_t* p = &image_.rgba[(static_cast<size_t>(y) * image_.width + static_cast<size_t>(x + i)) * 4];
+    p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
+    p[3] = 0xFF;
+  }
+}
+
+void ImageCanvas::Fill(Ink ink) {
+  const uint32_t rgb = ImageInk(ink);
+  const uint8_t px[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 0xFF};
+  for (size_t i = 0; i + 4 <= image_.rgba.size(); i += 4) std::memcpy(&image_.rgba[i], px, 4);
 }
 
 void ImageCanvas::Pixel(int x, int y, Ink ink) {
@@ -227,20 +288,30 @@ std::string TickText(double value, double step) {
 void DrawMap(Canvas& c, const MapPicture& pic) {
   const SurveyGrid& g = *pic.grid;
   const GridSpec& s = g.spec;
-  for (int y = 0; y < c.height(); ++y) {
-    for (int x = 0; x < c.width(); ++x) c.Pixel(x, y, Ink::kBackground);
-  }
+  c.Fill(Ink::kBackground);
   const MapLayout l = LayOut(s, c.width(), c.height());
   const double range = g.high > g.low ? g.high - g.low : 0;
   auto fraction = [&](double v) { return range > 0 ? (v - g.low) / range : 0.5; };
 
-  // The colour map.
+  // The colour map: each pixel's place between the nodes, the columns'
+  // worked out once for every row.
+  const auto node_place = [&](double world, double origin, double sign, int nodes) {
+    return Place(sign * (world - origin) / s.cell - 0.5, nodes);
+  };
+  std::vector<Between> columns(static_cast<size_t>(l.map_w));
+  for (int px = 0; px < l.map_w; ++px) {
+    columns[static_cast<size_t>(px)] = node_place(s.x_min + (px + 0.5) / l.scale, s.x_min, 1, static_cast<int>(s.nx));
+  }
+  std::vector<double> t(static_cast<size_t>(l.map_w));
+  std::vector<uint8_t> paint(static_cast<size_t>(l.map_w));
   for (int py = 0; py < l.map_h; ++py) {
-    const double wy = s.y_max - (py + 0.5) / l.scale;
+    const Between row = node_place(s.y_max - (py + 0.5) / l.scale, s.y_max, -1, static_cast<int>(s.ny));
     for (int px = 0; px < l.map_w; ++px) {
       double v = 0;
-      if (Sample(g, s.x_min + (px + 0.5) / l.scale, wy, v)) c.RampPixel(l.map_x + px, l.map_y + py, fraction(v));
+      paint[static_cast<size_t>(px)] = Sample(g, columns[static_cast<size_t>(px)], row, v);
+      t[static_cast<size_t>(px)] = fraction(v);
     }
+    c.RampRow(l.map_x, l.map_y + py, t.data(), paint.data(), l.map_w);
   }
   Rect(c, l.map_x - 1, l.map_y - 1, l.map_x + l.map_w, l.map_y + l.map_h, Ink::kFrame);
 

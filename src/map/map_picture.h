@@ -24,7 +24,11 @@ class Canvas {
   virtual int height() const = 0;
   // The colour of t (0 lowest, 1 highest) on the ramp.
   virtual void RampPixel(int x, int y, double t) = 0;
+  // RampPixel(x + i, y, t[i]) for each i < n where paint[i] is set.
+  virtual void RampRow(int x, int y, const double* t, const uint8_t* paint, int n);
   virtual void Pixel(int x, int y, Ink ink) = 0;
+  // Every pixel in the ink.
+  virtual void Fill(Ink ink);
   // Text at a character cell (row and column from 1, 8 x 8 pixels each).
   virtual void Text(int row, int col, const std::string& text, Ink ink) = 0;
   // How many distinct colours the ramp has here (0: continuous).
@@ -53,7 +57,9 @@ class ImageCanvas : public Canvas {
   int width() const override { return image_.width; }
   int height() const override { return image_.height; }
   void RampPixel(int x, int y, double t) override;
+  void RampRow(int x, int y, const double* t, const uint8_t* paint, int n) override;
   void Pixel(int x, int y, Ink ink) override;
+  void Fill(Ink ink) override;
   void Text(int row, int col, const std::string& text, Ink ink) override;
   int RampSteps() const override { return 0; }
 
