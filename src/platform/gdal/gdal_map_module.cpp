@@ -59,8 +59,14 @@ int Grid(const KorvelGridRequest* rq, size_t n, const double* x, const double* y
     o.nSizeOfStructure = sizeof o;
     o.dfRadius = 0;  // outside the triangles: no data
     o.dfNoDataValue = rq->nodata;
+    // Most of the time is the triangulation, on one thread; the rest, spread
+    // over every processor, only waits on a busy machine.  One thread,
+    // unless GDAL_NUM_THREADS says otherwise.
+    const bool one_thread = CPLGetConfigOption("GDAL_NUM_THREADS", nullptr) == nullptr;
+    if (one_thread) CPLSetThreadLocalConfigOption("GDAL_NUM_THREADS", "1");
     e = GDALGridCreate(GGA_Linear, &o, static_cast<GUInt32>(n), x, y, z, rq->x_min, x_max, y_min,
                        rq->y_max, rq->nx, rq->ny, GDT_Float32, south_up.data(), nullptr, nullptr);
+    if (one_thread) CPLSetThreadLocalConfigOption("GDAL_NUM_THREADS", nullptr);
   } else if (rq->radius > 0) {
     // The same weights over the points within the radius, found through
     // GDAL's quadtree instead of a pass over every point for every node.
