@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,21 +76,73 @@ struct SvgPath {
   std::string fill;
   std::vector<SvgRect> rects;
 };
+// The text between `open` and the next `close` after `from`; npos-safe.
+inline bool TakeBetween(const std::string& text, size_t& from, const std::string& open,
+                        const std::string& close, std::string& inside) {
+  const size_t at = text.find(open, from);
+  if (at == std::string::npos) return false;
+  const size_t end = text.find(close, at + open.size());
+  if (end == std::string::npos) return false;
+  inside = text.substr(at + open.size(), end - at - open.size());
+  from = end + close.size();
+  return true;
+}
+
+// Reads "M<x> <y>h<w>v<h>h<-w>z" rectangles one after the other.
+inline std::vector<SvgRect> SvgRects(const std::string& d) {
+  std::vector<SvgRect> rects;
+  size_t at = 0;
+  const auto number = [&](char lead) {
+    EXPECT_EQ(at < d.size() ? d[at] : '\0', lead) << "in path data " << d;
+    ++at;
+    size_t used = 0;
+    const int v = std::stoi(d.substr(at), &used);
+    at += used;
+    return v;
+  };
+  for (;;) {
+    while (at < d.size() && (d[at] == ' ' || d[at] == '\n')) ++at;
+    if (at >= d.size()) break;
+    SvgRect r{};
+    r.x = number('M');
+    r.y = number(' ');
+    r.width = number('h');
+    r.height = number('v');
+    EXPECT_EQ(number('h'), -r.width) << "a rectangle that does not close: " << d;
+    EXPECT_EQ(at < d.size() ? d[at] : '\0', 'z') << d;
+    ++at;
+    rects.push_back(r);
+  }
+  return rects;
+}
+
 inline std::vector<SvgPath> SvgPaths(const std::string& text) {
   std::vector<SvgPath> out;
-  static const std::regex path(R"re(<path fill="([^"]*)" d="([^"]*)"/>)re");
-  static const std::regex rect(R"re(M(-?\d+) (-?\d+)h(-?\d+)v(-?\d+)h(-?\d+)z)re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
-    SvgPath p{(*it)[1], {}};
-    const std::string d = (*it)[2];
-    for (auto r = std::sregex_iterator(d.begin(), d.end(), rect); r != std::sregex_iterator(); ++r) {
-      const int w = std::stoi((*r)[3]);
-      EXPECT_EQ(std::stoi((*r)[5]), -w) << "a rectangle that does not close: " << r->str();
-      p.rects.push_back({std::stoi((*r)[1]), std::stoi((*r)[2]), w, std::stoi((*r)[4])});
-    }
-    out.push_back(std::move(p));
+  size_t from = 0;
+  std::string fill;
+  while (TakeBetween(text, from, "<path fill=\"", "\"", fill)) {
+    std::string d;
+    size_t after = from;
+    if (text.compare(after, 4, " d=\"") != 0 || !TakeBetween(text, after, " d=\"", "\"/>", d)) continue;
+    from = after;
+    out.push_back({fill, SvgRects(d)});
   }
   return out;
+}
+
+// The attributes name="value" of a tag's text.
+inline std::map<std::string, std::string> SvgAttributes(const std::string& attrs) {
+  std::map<std::string, std::string> a;
+  size_t from = 0;
+  for (size_t eq; (eq = attrs.find("=\"", from)) != std::string::npos;) {
+    size_t start = eq;
+    while (start > 0 && attrs[start - 1] != ' ') --start;
+    const size_t end = attrs.find('"', eq + 2);
+    if (end == std::string::npos) break;
+    a[attrs.substr(start, eq - start)] = attrs.substr(eq + 2, end - eq - 2);
+    from = end + 1;
+  }
+  return a;
 }
 
 // The polylines in document order, each with the class and stroke of the
@@ -103,16 +154,21 @@ struct SvgPolyline {
 inline std::vector<SvgPolyline> SvgPolylines(const std::string& text) {
   std::vector<SvgPolyline> out;
   std::vector<std::map<std::string, std::string>> groups;
-  static const std::regex tag(R"re(<(/?)(g|polyline)\b([^>]*)>)re");
-  static const std::regex attr(R"re((\w[\w-]*)="([^"]*)")re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[2];
-    const std::string attrs = (*it)[3];
-    std::map<std::string, std::string> a;
-    for (auto m = std::sregex_iterator(attrs.begin(), attrs.end(), attr); m != std::sregex_iterator(); ++m)
-      a[(*m)[1]] = (*m)[2];
+  for (size_t at = 0; (at = text.find('<', at)) != std::string::npos; ++at) {
+    const bool closing = text.compare(at + 1, 1, "/") == 0;
+    const size_t name_at = at + (closing ? 2 : 1);
+    std::string name;
+    if (text.compare(name_at, 8, "polyline") == 0) name = "polyline";
+    else if (text.compare(name_at, 1, "g") == 0 && (text[name_at + 1] == ' ' || text[name_at + 1] == '>'))
+      name = "g";
+    else
+      continue;
+    const size_t end = text.find('>', name_at);
+    if (end == std::string::npos) break;
+    const std::map<std::string, std::string> a =
+        SvgAttributes(text.substr(name_at + name.size(), end - name_at - name.size()));
     if (name == "g") {
-      if ((*it)[1] == "/") {
+      if (closing) {
         if (!groups.empty()) groups.pop_back();
       } else {
         groups.push_back(a);
@@ -124,7 +180,8 @@ inline std::vector<SvgPolyline> SvgPolylines(const std::string& text) {
       if (p.klass.empty() && g->count("class")) p.klass = g->at("class");
       if (p.stroke.empty() && g->count("stroke")) p.stroke = g->at("stroke");
     }
-    std::istringstream pts(a["points"]);
+    const auto points = a.find("points");
+    std::istringstream pts(points == a.end() ? std::string() : points->second);
     std::string pair;
     while (pts >> pair) {
       const size_t comma = pair.find(',');
@@ -137,9 +194,12 @@ inline std::vector<SvgPolyline> SvgPolylines(const std::string& text) {
 
 // The value of an attribute of the <svg> element ("" when it has none).
 inline std::string SvgRootAttribute(const std::string& text, const std::string& name) {
-  const std::regex root("<svg\\b[^>]*\\b" + name + "=\"([^\"]*)\"");
-  std::smatch m;
-  return std::regex_search(text, m, root) ? m[1].str() : std::string();
+  const size_t at = text.find("<svg");
+  if (at == std::string::npos) return {};
+  const size_t end = text.find('>', at);
+  const auto a = SvgAttributes(text.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+  const auto it = a.find(name);
+  return it == a.end() ? std::string() : it->second;
 }
 
 }  // namespace testcommon

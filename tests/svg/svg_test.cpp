@@ -56,10 +56,12 @@ TEST(SvgDocument, FrameGroupsAndShapes) {
 // Paints the rectangles of the picture's paths over its ground.
 platform::PixelImage Repaint(const std::string& text, int w, int h) {
   platform::PixelImage img(w, h);
-  const std::regex ground(R"re(<rect x="0" y="0" width="\d+" height="\d+" fill="#([0-9a-f]{6})"/>)re");
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(text, m, ground));
-  const uint32_t g = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+  // The ground: the first rectangle, over the whole picture.
+  const size_t rect = text.find("<rect x=\"0\" y=\"0\" width=\"");
+  EXPECT_NE(rect, std::string::npos);
+  const size_t fill = text.find(" fill=\"#", rect);
+  EXPECT_NE(fill, std::string::npos);
+  const uint32_t g = static_cast<uint32_t>(std::stoul(text.substr(fill + 8, 6), nullptr, 16));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img.set_rgb(x, y, g);
   for (const SvgPath& p : SvgPaths(text)) {
