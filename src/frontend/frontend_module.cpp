@@ -1,9 +1,9 @@
 #include "frontend/frontend_module.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/module_dirs.h"
 
 #ifndef KORVEL_FRONTEND_MODULE_DIR
 #define KORVEL_FRONTEND_MODULE_DIR "/usr/local/lib/korvel"
@@ -12,20 +12,6 @@
 namespace frontend {
 
 namespace {
-
-std::string ExecutableDir() {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  const std::string path(exe, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 const char* Describe(FrontendKind kind) {
   return kind == FrontendKind::kWindow ? "the window front end (--frontend sdl)"
@@ -38,26 +24,14 @@ std::string FrontendModuleFile(FrontendKind kind) {
   return kind == FrontendKind::kWindow ? "korvel-frontend-sdl.so" : "korvel-frontend-term.so";
 }
 
-std::vector<std::string> FrontendModuleDirs() {
-  std::vector<std::string> dirs;
-  const std::string beside = ExecutableDir();
-  if (!beside.empty()) {
-    dirs.push_back(beside);
-    // An installed tree, wherever it was unpacked: PREFIX/bin/korvel finds
-    // PREFIX/lib/korvel.
-    dirs.push_back(beside + "/../lib/korvel");
-  }
-  const std::string configured = KORVEL_FRONTEND_MODULE_DIR;
-  if (!configured.empty() && configured != beside) dirs.push_back(configured);
-  return dirs;
-}
+std::vector<std::string> FrontendModuleDirs() { return platform::ModuleDirs(KORVEL_FRONTEND_MODULE_DIR); }
 
 std::unique_ptr<ScriptedFrontend> LoadFrontend(FrontendKind kind, FrontendSetup setup, std::string& error) {
   const std::string file = FrontendModuleFile(kind);
   const std::vector<std::string> dirs = FrontendModuleDirs();
   std::string path;
   for (const std::string& dir : dirs) {
-    if (IsFile(dir + "/" + file)) {
+    if (platform::IsRegularFile(dir + "/" + file)) {
       path = dir + "/" + file;
       break;
     }

@@ -1,8 +1,6 @@
 #include "platform/map_module.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <mutex>
 
 #include "platform/errors.h"
+#include "platform/module_dirs.h"
 #include "platform/rename.h"
 
 #ifndef KORVEL_MODULE_DIR
@@ -19,20 +18,6 @@
 
 namespace platform {
 namespace {
-
-std::string ExecutableDir() {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  const std::string path(exe, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // A module is loaded once per process and never unloaded.
 const KorvelMapModuleApi* Open(const std::string& path, std::string& error) {
@@ -61,13 +46,7 @@ const KorvelMapModuleApi* Open(const std::string& path, std::string& error) {
 std::vector<std::string> MapModuleCandidates() {
   if (const char* env = std::getenv("KORVEL_MAP_MODULE"); env && *env) return {env};
   std::vector<std::string> files;
-  const std::string beside = ExecutableDir();
-  if (!beside.empty()) {
-    files.push_back(beside + "/" + kMapModuleFile);
-    files.push_back(beside + "/../lib/korvel/" + kMapModuleFile);
-  }
-  const std::string configured = KORVEL_MODULE_DIR;
-  if (!configured.empty() && configured != beside) files.push_back(configured + "/" + kMapModuleFile);
+  for (const std::string& dir : ModuleDirs(KORVEL_MODULE_DIR)) files.push_back(dir + "/" + kMapModuleFile);
   return files;
 }
 
@@ -75,7 +54,7 @@ bool MapModule::Load(std::string& error, const std::string& path) {
   if (api_) return true;
   const std::vector<std::string> candidates = path.empty() ? MapModuleCandidates() : std::vector<std::string>{path};
   for (const std::string& file : candidates) {
-    if (!IsFile(file)) continue;
+    if (!IsRegularFile(file)) continue;
     api_ = Open(file, error);
     return api_ != nullptr;
   }
