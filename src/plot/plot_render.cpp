@@ -226,6 +226,47 @@ void SetCurveAppearance(korvel::Korvel& k, int line, int component) {
   l.LineColour[component] = k.ProfileColour[static_cast<size_t>(base + n)];
 }
 
+namespace {
+
+// The lines of one curve, gathered and handed to the screen a batch at a
+// time: every line of a curve is in the curve's colour, so the order they
+// are drawn in does not change the picture.
+class CurvePen {
+ public:
+  CurvePen(platform::Screen& scr, int colour, uint16_t pattern)
+      : scr_(scr), colour_(colour), pattern_(pattern) {}
+  CurvePen(const CurvePen&) = delete;
+  CurvePen& operator=(const CurvePen&) = delete;
+  ~CurvePen() { Flush(); }
+
+  void Dot(int x, int y) { Add(x, y, x, y, false); }
+  // Styled, from the last point drawn.
+  void To(int x, int y) { Add(last_x_, last_y_, x, y, true); }
+  void Solid(int x1, int y1, int x2, int y2) { Add(x1, y1, x2, y2, false); }
+
+ private:
+  void Add(int x1, int y1, int x2, int y2, bool styled) {
+    if (n_ == kBatch) Flush();
+    batch_[static_cast<size_t>(n_++)] = platform::RasterSegment{x1, y1, x2, y2, styled};
+    last_x_ = x2;
+    last_y_ = y2;
+  }
+  void Flush() {
+    scr_.Segments(batch_.data(), n_, colour_, pattern_);
+    n_ = 0;
+  }
+
+  static constexpr int kBatch = 512;
+  platform::Screen& scr_;
+  const int colour_;
+  const uint16_t pattern_;
+  int n_ = 0;
+  int last_x_ = 0, last_y_ = 0;
+  std::array<platform::RasterSegment, kBatch> batch_;
+};
+
+}  // namespace
+
 void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
                float store::SurveyPoint::*values, float station_scale, float scale, float axis_from,
                int bottom, float style, int colour, int16_t markers, int16_t gaps,
@@ -239,10 +280,13 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
   station_from = std::max(station_from, s.PlotStationFrom);
   station_to = std::min(station_to, s.PlotStationTo);
   const float from = station_from, to = station_to;
-  auto inside = [&](float station) { return from <= station && station <= to; };
+  auto inside = [from, to](float station) { return from <= station && station <= to; };
 
-  const uint16_t pattern = drawing::StylePattern(style);
+  CurvePen pen(scr, colour, drawing::StylePattern(style));
+  const float axis_station = s.PlotStationFrom;
   const float fbottom = static_cast<float>(bottom);
+  const bool marked = markers == 1;
+  const store::SurveyPoint* const points = s.Point.data();
   const int last = s.Line[line].LinePointRange[2];
   std::array<int, kMaxStars> stars{};
   int star_count = 0;
@@ -253,24 +297,25 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
   while (i <= last) {
     // Search for the next point inside the window.
     while (i <= last &&
-           (s.Point[i].PointFlag == store::kCommentMarkerFlag || !inside(s.Point[i].Station)))
+           (points[i].PointFlag == store::kCommentMarkerFlag || !inside(points[i].Station)))
       ++i;
     if (i > last) break;
     bool pen_up = true;
     bool first = true;
     for (; i <= last; ++i) {
-      const store::SurveyPoint& p = s.Point[i];
-      if (p.PointFlag == store::kCommentMarkerFlag) {
+      const store::SurveyPoint& p = points[i];
+      const int flag = p.PointFlag;
+      if (flag == store::kCommentMarkerFlag) {
         if (star_count < kMaxStars) stars[static_cast<size_t>(star_count++)] = x;
         continue;
       }
       if (!inside(p.Station)) {
         // The run ends; the search goes on after this point.
-        if (have_y) scr.PSet(x, y, colour);
+        if (have_y) pen.Dot(x, y);
         ++i;
         break;
       }
-      x = drawing::Nearest((p.Station - s.PlotStationFrom) * station_scale) + kPlotLeftX;
+      x = drawing::Nearest((p.Station - axis_station) * station_scale) + kPlotLeftX;
       const float v = p.*values;
       if (v > store::kSkippedAbove) {
         pen_up = true;
@@ -280,19 +325,17 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
       if (!(std::fabs(fbottom - offset) < kFarRow)) continue;
       y = bottom - drawing::Nearest(offset);
       have_y = true;
-      if (p.PointFlag == 2 || p.PointFlag == 3) {
-        pen_up = drawing::PenUpAtSegmentStart(s, i, first, gaps);
-      }
+      if (flag == 2 || flag == 3) pen_up = drawing::PenUpAtSegmentStart(s, i, first, gaps);
       if (pen_up) {
-        scr.PSet(x, y, colour);
+        pen.Dot(x, y);
       } else {
-        scr.LineTo(x, y, colour, pattern);
+        pen.To(x, y);
       }
-      if ((p.PointFlag == 1 || p.PointFlag == 3) && markers == 1) {
-        Line(scr, x, bottom - 5, x, bottom - 10, colour);
-        Line(scr, x - 2, bottom - 7, x, bottom - 5, colour);
-        Line(scr, x, bottom - 5, x + 2, bottom - 7, colour);
-        scr.PSet(x, y, colour);
+      if ((flag == 1 || flag == 3) && marked) {
+        pen.Solid(x, bottom - 5, x, bottom - 10);
+        pen.Solid(x - 2, bottom - 7, x, bottom - 5);
+        pen.Solid(x, bottom - 5, x + 2, bottom - 7);
+        pen.Dot(x, y);
       }
       pen_up = false;
       first = false;
@@ -301,10 +344,10 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
 
   for (int n = 0; n < star_count; ++n) {
     const int sx = stars[static_cast<size_t>(n)];
-    Line(scr, sx, bottom - 5, sx, bottom - 9, colour);
-    Line(scr, sx - 2, bottom - 5, sx + 2, bottom - 9, colour);
-    Line(scr, sx - 2, bottom - 9, sx + 2, bottom - 5, colour);
-    Line(scr, sx - 2, bottom - 7, sx + 2, bottom - 7, colour);
+    pen.Solid(sx, bottom - 5, sx, bottom - 9);
+    pen.Solid(sx - 2, bottom - 5, sx + 2, bottom - 9);
+    pen.Solid(sx - 2, bottom - 9, sx + 2, bottom - 5);
+    pen.Solid(sx - 2, bottom - 7, sx + 2, bottom - 7);
   }
 }
 
