@@ -214,4 +214,19 @@ void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colo
   }
 }
 
+void RasterSegments(const Plane& plane, const RasterSegment* segments, int n, uint8_t colour,
+                    uint16_t style) {
+  const unsigned w = static_cast<unsigned>(plane.width), h = static_cast<unsigned>(plane.height);
+  for (const RasterSegment* s = segments; s != segments + n; ++s) {
+    const uint16_t pattern = s->styled ? style : uint16_t{0xFFFF};
+    int bit = 15;
+    if (static_cast<unsigned>(s->x1) < w && static_cast<unsigned>(s->x2) < w &&
+        static_cast<unsigned>(s->y1) < h && static_cast<unsigned>(s->y2) < h) {
+      OnPlaneLine(plane, s->x1, s->y1, s->x2, s->y2, colour, pattern, bit);
+    } else {
+      ClippedLine(plane, s->x1, s->y1, s->x2, s->y2, colour, pattern, bit);
+    }
+  }
+}
+
 }  // namespace platform

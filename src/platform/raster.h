@@ -25,4 +25,16 @@ struct Plane {
 void RasterLine(const Plane& plane, int x1, int y1, int x2, int y2, uint8_t colour,
                 uint16_t style, int& bit);
 
+// One line of a batch: solid, or in the batch's style pattern.
+struct RasterSegment {
+  int x1, y1, x2, y2;
+  bool styled;
+};
+
+// Draws the lines of the batch in one colour, each as RasterLine draws it
+// with its pattern starting at bit 15: the same pixels as n calls, without
+// a call and a set-up per line (a curve is hundreds of short segments).
+void RasterSegments(const Plane& plane, const RasterSegment* segments, int n, uint8_t colour,
+                    uint16_t style);
+
 }  // namespace platform

@@ -142,6 +142,16 @@ class Screen {
   void LineTo(int x2, int y2, int colour, uint16_t style = 0xFFFF) {
     Line(last_x_, last_y_, x2, y2, colour, style);
   }
+  // Lines in one colour, each as Line draws it (a styled one in `style`, the
+  // others solid, a line of one point as PSet sets it), one after the other;
+  // the last point drawn is the last line's end.
+  void Segments(const RasterSegment* segments, int n, int colour, uint16_t style) {
+    if (!graphics() || n <= 0) return;
+    RasterSegments(Plane{fb_.data(), width_, height_}, segments, n, PixelValue(colour), style);
+    last_x_ = segments[n - 1].x2;
+    last_y_ = segments[n - 1].y2;
+    ++generation_;
+  }
   void Box(int x1, int y1, int x2, int y2, int colour, bool filled, uint16_t style = 0xFFFF);
   PixelBlock Get(int x1, int y1, int x2, int y2) const;
   void Put(int x, int y, const PixelBlock& block, PutMode how);

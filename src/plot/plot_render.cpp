@@ -41,11 +41,50 @@ void ForEachTic(float step, float end, float start, Visit visit) {
   }
 }
 
+// Lines of one colour, gathered and handed to the screen a batch at a time
+// (a curve's segments, markers and stars; a panel's tics and grid lines):
+// in one colour the order they are drawn in does not change the picture.
+// Whatever else draws meanwhile (text) flushes the pen first.
+class LinePen {
+ public:
+  LinePen(platform::Screen& scr, int colour, uint16_t pattern)
+      : scr_(scr), colour_(colour), pattern_(pattern) {}
+  LinePen(const LinePen&) = delete;
+  LinePen& operator=(const LinePen&) = delete;
+  ~LinePen() { Flush(); }
+
+  void Dot(int x, int y) { Add(x, y, x, y, false); }
+  // Styled, from the last point drawn.
+  void To(int x, int y) { Add(last_x_, last_y_, x, y, true); }
+  void Solid(int x1, int y1, int x2, int y2) { Add(x1, y1, x2, y2, false); }
+  void Flush() {
+    scr_.Segments(batch_.data(), n_, colour_, pattern_);
+    n_ = 0;
+  }
+
+ private:
+  void Add(int x1, int y1, int x2, int y2, bool styled) {
+    if (n_ == kBatch) Flush();
+    batch_[static_cast<size_t>(n_++)] = platform::RasterSegment{x1, y1, x2, y2, styled};
+    last_x_ = x2;
+    last_y_ = y2;
+  }
+  static constexpr int kBatch = 512;
+  platform::Screen& scr_;
+  const int colour_;
+  const uint16_t pattern_;
+  int n_ = 0;
+  int last_x_ = 0, last_y_ = 0;
+  std::array<platform::RasterSegment, kBatch> batch_;
+};
+
 void Line(platform::Screen& scr, int x1, int y1, int x2, int y2, int colour) {
   scr.Line(x1, y1, x2, y2, colour);  // solid
 }
 
-void WriteAt(platform::Screen& scr, int row, int col, const std::string& text) {
+// Text over the lines gathered so far: they are drawn first.
+void WriteAt(LinePen& pen, platform::Screen& scr, int row, int col, const std::string& text) {
+  pen.Flush();
   scr.Locate(row, col);
   scr.Print(text);
 }
@@ -56,32 +95,31 @@ std::string TrimLeft(std::string text) {
 }
 
 // Label of a station tic on the last text row, centred under the tic.
-void StationLabel(korvel::Korvel& k, float x, float d, float major) {
+void StationLabel(korvel::Korvel& k, LinePen& pen, float x, float d, float major) {
   platform::Screen& scr = k.pc.screen();
   const int c = drawing::Nearest(x / 8.0f);
   if (c >= 76) return;
   const int row = k.GraphicTextRows;
   if (std::fabs(major - std::trunc(major)) > 1e-5f) {
-    WriteAt(scr, row, c - 2, ui::FormatPattern("###.#", d));
+    WriteAt(pen, scr, row, c - 2, ui::FormatPattern("###.#", d));
     return;
   }
   const float a = std::fabs(d);
   if (a < 10) {
-    WriteAt(scr, row, c - 1, ui::FormatPattern("##", d));
+    WriteAt(pen, scr, row, c - 1, ui::FormatPattern("##", d));
   } else if (a < 100) {
-    WriteAt(scr, row, c - 1, ui::FormatPattern("###", d));
+    WriteAt(pen, scr, row, c - 1, ui::FormatPattern("###", d));
   } else if (a < 1000) {
-    WriteAt(scr, row, c - 2, ui::FormatPattern("####", d));
+    WriteAt(pen, scr, row, c - 2, ui::FormatPattern("####", d));
   } else if (a < 10000) {
-    WriteAt(scr, row, c - 2, ui::FormatPattern("#####", d));
+    WriteAt(pen, scr, row, c - 2, ui::FormatPattern("#####", d));
   } else {
-    WriteAt(scr, row, c - 3, ui::FormatPattern("######", d));
+    WriteAt(pen, scr, row, c - 3, ui::FormatPattern("######", d));
   }
 }
 
-void DrawStationAxis(korvel::Korvel& k, const PlotState& st, const PanelSlot& slot,
+void DrawStationAxis(korvel::Korvel& k, LinePen& pen, const PlotState& st, const PanelSlot& slot,
                      bool first_panel) {
-  platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
   const bool grid = s.GridLines == 'V' || s.GridLines == 'B';
   const float from = s.PlotStationFrom;
@@ -97,17 +135,17 @@ void DrawStationAxis(korvel::Korvel& k, const PlotState& st, const PanelSlot& sl
       const float x = x_of(d);
       const int px = drawing::Nearest(x);
       if (grid) {
-        Line(scr, px, slot.top, px, slot.bottom, kAxisColour);
+        pen.Solid(px, slot.top, px, slot.bottom);
       } else {
-        Line(scr, px, slot.bottom, px, slot.bottom - 3, kAxisColour);
+        pen.Solid(px, slot.bottom, px, slot.bottom - 3);
       }
-      if (first_panel) StationLabel(k, x, d, major);
+      if (first_panel) StationLabel(k, pen, x, d, major);
     });
     ForEachTic(minor, end, start, [&](float d) {
       if (!within(d)) return;
       const int px = drawing::Nearest(x_of(d));
-      Line(scr, px, slot.bottom, px, slot.bottom - 2, kAxisColour);
-      if (grid) Line(scr, px, slot.top, px, slot.top + 2, kAxisColour);
+      pen.Solid(px, slot.bottom, px, slot.bottom - 2);
+      if (grid) pen.Solid(px, slot.top, px, slot.top + 2);
     });
   };
   const float major = s.StationTicMajor;
@@ -118,7 +156,7 @@ void DrawStationAxis(korvel::Korvel& k, const PlotState& st, const PanelSlot& sl
 
 // One component axis: side 0 left (of two), 1 both sides (one component),
 // 2 right (of two).
-void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, int side,
+void DrawComponentAxis(korvel::Korvel& k, LinePen& pen, const PanelSlot& slot, char letter, int side,
                        float scale) {
   platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
@@ -148,21 +186,21 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
     const float am = std::fabs(m);
     if (side < 2) {
       if (am < 1) {
-        WriteAt(scr, r, 1, ui::FormatPattern("##.#", d));
+        WriteAt(pen, scr, r, 1, ui::FormatPattern("##.#", d));
       } else if (TrimLeft(ui::NumText(d)).size() <= 4) {
-        WriteAt(scr, r, 1, ui::FormatPattern("####", d));
+        WriteAt(pen, scr, r, 1, ui::FormatPattern("####", d));
       }
       return;
     }
     if (r >= rows - 1) return;
     if (am < 1) {
-      WriteAt(scr, r, 77, ui::FormatPattern("##.#", d));
+      WriteAt(pen, scr, r, 77, ui::FormatPattern("##.#", d));
     } else if (am < 100) {
       const size_t len = ui::NumText(d).size();
       if (len < 3) {
-        WriteAt(scr, r, 77, ui::FormatPattern("##", d));
+        WriteAt(pen, scr, r, 77, ui::FormatPattern("##", d));
       } else if (len == 3) {
-        WriteAt(scr, r, 77, ui::FormatPattern("###", d));
+        WriteAt(pen, scr, r, 77, ui::FormatPattern("###", d));
       }
     }
   };
@@ -174,18 +212,18 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
       const float yd = y_of(d);
       const int y = drawing::Nearest(yd);
       if (grid) {
-        if (side < 2) Line(scr, left, y, right, y, kAxisColour);
+        if (side < 2) pen.Solid(left, y, right, y);
       } else {
-        if (side < 2) Line(scr, left, y, left + 5, y, kAxisColour);
-        if (side > 0) Line(scr, right - 5, y, right, y, kAxisColour);
+        if (side < 2) pen.Solid(left, y, left + 5, y);
+        if (side > 0) pen.Solid(right - 5, y, right, y);
       }
       label(yd, d, m_large);
     });
     ForEachTic(m_small, e, b, [&](float d) {
       if (!passes(d, m_small)) return;
       const int y = drawing::Nearest(y_of(d));
-      if (side < 2) Line(scr, left, y, left + 3, y, kAxisColour);
-      if (side > 0) Line(scr, right - 3, y, right, y, kAxisColour);
+      if (side < 2) pen.Solid(left, y, left + 3, y);
+      if (side > 0) pen.Solid(right - 3, y, right, y);
     });
   };
 
@@ -193,7 +231,7 @@ void DrawComponentAxis(korvel::Korvel& k, const PanelSlot& slot, char letter, in
   if (bound < 0 && end > 0) {
     if (side < 2) {
       const int y0 = drawing::Nearest(bottom - std::fabs(bound) * scale);
-      Line(scr, left, y0, right, y0, kAxisColour);
+      pen.Solid(left, y0, right, y0);
     }
     series(-major, -minor, bound, 0.0f);
   }
@@ -239,10 +277,13 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
   station_from = std::max(station_from, s.PlotStationFrom);
   station_to = std::min(station_to, s.PlotStationTo);
   const float from = station_from, to = station_to;
-  auto inside = [&](float station) { return from <= station && station <= to; };
+  auto inside = [from, to](float station) { return from <= station && station <= to; };
 
-  const uint16_t pattern = drawing::StylePattern(style);
+  LinePen pen(scr, colour, drawing::StylePattern(style));
+  const float axis_station = s.PlotStationFrom;
   const float fbottom = static_cast<float>(bottom);
+  const bool marked = markers == 1;
+  const store::SurveyPoint* const points = s.Point.data();
   const int last = s.Line[line].LinePointRange[2];
   std::array<int, kMaxStars> stars{};
   int star_count = 0;
@@ -253,24 +294,25 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
   while (i <= last) {
     // Search for the next point inside the window.
     while (i <= last &&
-           (s.Point[i].PointFlag == store::kCommentMarkerFlag || !inside(s.Point[i].Station)))
+           (points[i].PointFlag == store::kCommentMarkerFlag || !inside(points[i].Station)))
       ++i;
     if (i > last) break;
     bool pen_up = true;
     bool first = true;
     for (; i <= last; ++i) {
-      const store::SurveyPoint& p = s.Point[i];
-      if (p.PointFlag == store::kCommentMarkerFlag) {
+      const store::SurveyPoint& p = points[i];
+      const int flag = p.PointFlag;
+      if (flag == store::kCommentMarkerFlag) {
         if (star_count < kMaxStars) stars[static_cast<size_t>(star_count++)] = x;
         continue;
       }
       if (!inside(p.Station)) {
         // The run ends; the search goes on after this point.
-        if (have_y) scr.PSet(x, y, colour);
+        if (have_y) pen.Dot(x, y);
         ++i;
         break;
       }
-      x = drawing::Nearest((p.Station - s.PlotStationFrom) * station_scale) + kPlotLeftX;
+      x = drawing::Nearest((p.Station - axis_station) * station_scale) + kPlotLeftX;
       const float v = p.*values;
       if (v > store::kSkippedAbove) {
         pen_up = true;
@@ -280,19 +322,17 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
       if (!(std::fabs(fbottom - offset) < kFarRow)) continue;
       y = bottom - drawing::Nearest(offset);
       have_y = true;
-      if (p.PointFlag == 2 || p.PointFlag == 3) {
-        pen_up = drawing::PenUpAtSegmentStart(s, i, first, gaps);
-      }
+      if (flag == 2 || flag == 3) pen_up = drawing::PenUpAtSegmentStart(s, i, first, gaps);
       if (pen_up) {
-        scr.PSet(x, y, colour);
+        pen.Dot(x, y);
       } else {
-        scr.LineTo(x, y, colour, pattern);
+        pen.To(x, y);
       }
-      if ((p.PointFlag == 1 || p.PointFlag == 3) && markers == 1) {
-        Line(scr, x, bottom - 5, x, bottom - 10, colour);
-        Line(scr, x - 2, bottom - 7, x, bottom - 5, colour);
-        Line(scr, x, bottom - 5, x + 2, bottom - 7, colour);
-        scr.PSet(x, y, colour);
+      if ((flag == 1 || flag == 3) && marked) {
+        pen.Solid(x, bottom - 5, x, bottom - 10);
+        pen.Solid(x - 2, bottom - 7, x, bottom - 5);
+        pen.Solid(x, bottom - 5, x + 2, bottom - 7);
+        pen.Dot(x, y);
       }
       pen_up = false;
       first = false;
@@ -301,10 +341,10 @@ void DrawCurve(platform::Screen& scr, const store::SurveyStore& s, int line,
 
   for (int n = 0; n < star_count; ++n) {
     const int sx = stars[static_cast<size_t>(n)];
-    Line(scr, sx, bottom - 5, sx, bottom - 9, colour);
-    Line(scr, sx - 2, bottom - 5, sx + 2, bottom - 9, colour);
-    Line(scr, sx - 2, bottom - 9, sx + 2, bottom - 5, colour);
-    Line(scr, sx - 2, bottom - 7, sx + 2, bottom - 7, colour);
+    pen.Solid(sx, bottom - 5, sx, bottom - 9);
+    pen.Solid(sx - 2, bottom - 5, sx + 2, bottom - 9);
+    pen.Solid(sx - 2, bottom - 9, sx + 2, bottom - 5);
+    pen.Solid(sx - 2, bottom - 7, sx + 2, bottom - 7);
   }
 }
 
@@ -312,14 +352,16 @@ void DrawPanelAxes(korvel::Korvel& k, const PlotState& st, const PanelSlot& slot
   platform::Screen& scr = k.pc.screen();
   const store::SurveyStore& s = *k.store;
   scr.SetForeground(kAxisColour);  // labels too
-  DrawStationAxis(k, st, slot, first_panel);
+  LinePen pen(scr, kAxisColour, 0xFFFF);
+  DrawStationAxis(k, pen, st, slot, first_panel);
   auto scale_of = [&](char letter) { return letter == 'C' ? st.CondScale : st.InphScale; };
   if (s.PlotComponentSel == 'B') {
-    DrawComponentAxis(k, slot, st.AxisComponent1, 0, scale_of(st.AxisComponent1));
-    DrawComponentAxis(k, slot, st.AxisComponent2, 2, scale_of(st.AxisComponent2));
+    DrawComponentAxis(k, pen, slot, st.AxisComponent1, 0, scale_of(st.AxisComponent1));
+    DrawComponentAxis(k, pen, slot, st.AxisComponent2, 2, scale_of(st.AxisComponent2));
   } else {
-    DrawComponentAxis(k, slot, st.AxisComponent1, 1, scale_of(st.AxisComponent1));
+    DrawComponentAxis(k, pen, slot, st.AxisComponent1, 1, scale_of(st.AxisComponent1));
   }
+  pen.Flush();
   if (s.GridLines == 'B' || s.GridLines == 'V') {
     scr.Box(kPlotLeftX, slot.bottom, kPlotRightX, slot.top, kAxisColour, false);
   } else {

@@ -199,5 +199,53 @@ TEST(RasterLine, EndsNearTheLimitsOfIntStayOnThePlane) {
   EXPECT_EQ(px[0 * 64 + 11], 6);
 }
 
+// A batch draws what its lines drawn one call each would: each line's
+// pattern from bit 15, the styled ones in the batch's pattern, the others
+// solid; lines on, across and off the plane mixed, one-point lines among
+// them.
+TEST(RasterSegments, SameAsOneCallPerLine) {
+  struct Case {
+    int w, h, lo, hi, count;
+  };
+  const Case cases[] = {
+      {64, 40, 0, 39, 400},        // both ends inside
+      {64, 40, -30, 90, 400},      // inside, across and outside
+      {640, 480, -700, 1400, 200}, // the graphics screen
+      {7, 300, -5, 310, 300},      // tall and narrow: steep lines
+  };
+  std::mt19937 rng(1224);
+  for (const Case& c : cases) {
+    std::uniform_int_distribution<int> coord(c.lo, c.hi);
+    std::uniform_int_distribution<int> near(-3, 3);
+    std::uniform_int_distribution<int> kind(0, 3);
+    for (uint16_t style : kStyles) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " style " + std::to_string(style));
+      std::vector<RasterSegment> batch;
+      for (int i = 0; i < c.count; ++i) {
+        RasterSegment s{coord(rng), coord(rng), 0, 0, kind(rng) != 0};
+        if (kind(rng) == 0) {  // one point
+          s.x2 = s.x1;
+          s.y2 = s.y1;
+        } else if (kind(rng) == 0) {  // a short one, as a curve's
+          s.x2 = s.x1 + near(rng);
+          s.y2 = s.y1 + 6 * near(rng);
+        } else {
+          s.x2 = coord(rng);
+          s.y2 = coord(rng);
+        }
+        batch.push_back(s);
+      }
+      GuardedPlane fast(c.w, c.h), plain(c.w, c.h);
+      RasterSegments(fast.plane(), batch.data(), static_cast<int>(batch.size()), 11, style);
+      for (const RasterSegment& s : batch) {
+        int bit = 15;
+        RasterLine(plain.plane(), s.x1, s.y1, s.x2, s.y2, 11, s.styled ? style : 0xFFFF, bit);
+      }
+      EXPECT_TRUE(fast.guards_intact());
+      EXPECT_EQ(fast.pixels(), plain.pixels());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
