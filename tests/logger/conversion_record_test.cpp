@@ -70,7 +70,7 @@ TEST(ShortReadingField, SameFieldAndValueAsTheNumberTextWay) {
   for (Variant variant : {Variant::kKorvel, Variant::kPikolan}) {
     for (float v : values) {
       float short_value = v, exact_value = v;
-      char field[10];
+      char field[12];
       if (!logger::WriteShortField(field, short_value, variant)) {
         if (std::memcmp(&short_value, &v, sizeof v) != 0 && ++mismatches <= 10) {
           ADD_FAILURE() << Bits(v) << ": changed though not taken";
@@ -105,7 +105,7 @@ TEST(ShortReadingField, RecordsAsTheStoreWritesThem) {
       const float increment = (i % 7 == 0) ? values[i] : 0.1f;
       station_short += increment;
       station_store += increment;
-      char a[store::kReadingRecordLength], b[store::kReadingRecordLength];
+      char a[store::kReadingRecordLength + 2], b[store::kReadingRecordLength];
       float cond = values[i + 1], inph = values[i + 2];
       const char letter = "SRN"[i % 3], mode = (i & 1) ? 'H' : 'V';
       const bool marker = i % 5 == 0;
