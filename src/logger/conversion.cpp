@@ -41,7 +41,7 @@ std::string TrimEnd(std::string text) {
 }
 
 float ValueOf(std::string_view text) {
-  const double v = ui::Val(text);
+  const double v = ReadingValue(text);
   if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
   if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(v);
@@ -50,7 +50,7 @@ float ValueOf(std::string_view text) {
 // A whole-number flag word, rounded; values past the 32-bit range are held
 // at its ends.
 int64_t FlagOf(std::string_view text) {
-  double v = std::nearbyint(ui::Val(text));
+  double v = std::nearbyint(ReadingValue(text));
   if (!(v > -2147483647.0)) v = -2147483647.0;  // also a NaN
   if (v > 2147483647.0) v = 2147483647.0;
   return static_cast<int64_t>(v);

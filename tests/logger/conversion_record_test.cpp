@@ -129,3 +129,39 @@ TEST(ShortReadingField, RecordsAsTheStoreWritesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Logger values' texts of every shape, and others that only look like them.
+TEST(ReadingValueText, SameValueAsVal) {
+  std::vector<std::string> texts = {"", "-", "+", ".", "-.", "0", "-0", "+0", "-0.0000", "5.", "-.5",
+                                    "1.2.3", "1e3", "1E-3", "2.5D1", " 1.5", "1.5 ", "1,5", "--1",
+                                    "+-1", "999999999999999", "9999999999999999",
+                                    "0000000000000001.5", "123456789012345.", ".123456789012345",
+                                    "1.5x", "x1.5", "0x10", "\t3",
+                                    // 16 digits: the whole number is not exact in a double
+                                    "95142426273599.37", "-95142426273599.37"};
+  uint32_t bits = 7;
+  auto next = [&] { return bits = bits * 1664525u + 1013904223u; };
+  for (int i = 0; i < 200000; ++i) {
+    std::string t;
+    const uint32_t shape = next();
+    if (shape & 1u) t += (shape & 2u) ? '-' : '+';
+    const int before = static_cast<int>(next() % 10), after = static_cast<int>(next() % 10);
+    for (int k = 0; k < before; ++k) t += static_cast<char>('0' + next() % 10);
+    if (shape & 4u) t += '.';
+    for (int k = 0; k < after; ++k) t += static_cast<char>('0' + next() % 10);
+    if ((shape & 0x70u) == 0) t.insert(next() % (t.size() + 1), 1, "eE. -+x"[next() % 7]);
+    texts.push_back(t);
+  }
+  int mismatches = 0;
+  for (const std::string& t : texts) {
+    const double a = logger::ReadingValue(t), b = ui::Val(t);
+    if (std::memcmp(&a, &b, sizeof a) != 0 && ++mismatches <= 10) {
+      ADD_FAILURE() << "\"" << t << "\": " << std::setprecision(17) << a << " against " << b;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
