@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "logger/conversion_record.h"
@@ -18,8 +19,10 @@ constexpr int kHeader = kConvertHeaderChannel;
 constexpr int kData = kConvertDataChannel;
 constexpr int kOut = kConvertOutputChannel;
 constexpr size_t kMaxPendingComments = 200;
-// The output is handed to the file this many bytes at a time.
-constexpr size_t kOutputChunk = 64 * 1024;
+// The output is handed to the file this many bytes at a time: as much as
+// the file's own buffer holds, so that each chunk goes to the host in one
+// call without being copied there first.
+constexpr size_t kOutputChunk = 256 * 1024;
 constexpr std::string_view kDummyRecord = "DXXX  9000.000  9000.000  9000.000";
 
 // Columns first..first + count - 1 (1-based) of a record; columns past its
@@ -106,18 +109,18 @@ class Converter {
         return;
       }
     }
-    std::memcpy(out_.data() + used_, line.data(), line.size());
+    std::memcpy(out_.get() + used_, line.data(), line.size());
     used_ += line.size();
     out_[used_++] = '\r';
     out_[used_++] = '\n';
   }
-  // Room for one reading record and its line end at out_.data() + used_.
+  // Room for one reading record and its line end at out_.get() + used_.
   char* RecordRoom() {
     if (used_ + store::kReadingRecordLength + 2 > kOutputChunk) FlushOutput();
-    return out_.data() + used_;
+    return out_.get() + used_;
   }
   void EndRecord(const char* end) {
-    used_ = static_cast<size_t>(end - out_.data());
+    used_ = static_cast<size_t>(end - out_.get());
     out_[used_++] = '\r';
     out_[used_++] = '\n';
   }
@@ -125,7 +128,7 @@ class Converter {
     if (used_ == 0) return;
     const size_t n = used_;
     used_ = 0;  // a failed write is reported once
-    f_.Print(kOut, std::string_view(out_.data(), n));
+    f_.Print(kOut, std::string_view(out_.get(), n));
   }
   bool NextHeader(std::string& record) {
     if (f_.Eof(kHeader)) return false;
@@ -181,7 +184,7 @@ class Converter {
   float increment_ = 0, station_ = 0;
   bool next_is_segment_start_ = false;
   std::vector<std::string> pending_;
-  std::vector<char> out_ = std::vector<char>(kOutputChunk);
+  std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(kOutputChunk);
   size_t used_ = 0;
 };
 
