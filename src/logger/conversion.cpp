@@ -1,9 +1,12 @@
 #include "logger/conversion.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "logger/conversion_record.h"
 #include "platform/errors.h"
 #include "store/data_file.h"
 
@@ -16,6 +19,10 @@ constexpr int kHeader = kConvertHeaderChannel;
 constexpr int kData = kConvertDataChannel;
 constexpr int kOut = kConvertOutputChannel;
 constexpr size_t kMaxPendingComments = 200;
+// The output is handed to the file this many bytes at a time: as much as
+// the file's own buffer holds, so that each chunk goes to the host in one
+// call without being copied there first.
+constexpr size_t kOutputChunk = 256 * 1024;
 constexpr std::string_view kDummyRecord = "DXXX  9000.000  9000.000  9000.000";
 
 // Columns first..first + count - 1 (1-based) of a record; columns past its
@@ -37,7 +44,7 @@ std::string TrimEnd(std::string text) {
 }
 
 float ValueOf(std::string_view text) {
-  const double v = ui::Val(text);
+  const double v = ReadingValue(text);
   if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
   if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(v);
@@ -46,7 +53,7 @@ float ValueOf(std::string_view text) {
 // A whole-number flag word, rounded; values past the 32-bit range are held
 // at its ends.
 int64_t FlagOf(std::string_view text) {
-  double v = std::nearbyint(ui::Val(text));
+  double v = std::nearbyint(ReadingValue(text));
   if (!(v > -2147483647.0)) v = -2147483647.0;  // also a NaN
   if (v > 2147483647.0) v = 2147483647.0;
   return static_cast<int64_t>(v);
@@ -93,13 +100,43 @@ class Converter {
                        std::string_view output_name);
 
  private:
+  // Output lines gather in out_ and go to the file a chunk at a time.
+  void Emit(std::string_view line) {
+    if (used_ + line.size() + 2 > kOutputChunk) {
+      FlushOutput();
+      if (line.size() + 2 > kOutputChunk) {
+        f_.PrintLine(kOut, line);
+        return;
+      }
+    }
+    std::memcpy(out_.get() + used_, line.data(), line.size());
+    used_ += line.size();
+    out_[used_++] = '\r';
+    out_[used_++] = '\n';
+  }
+  // Room for one reading record and its line end at out_.get() + used_.
+  char* RecordRoom() {
+    if (used_ + store::kReadingRecordLength + 2 > kOutputChunk) FlushOutput();
+    return out_.get() + used_;
+  }
+  void EndRecord(const char* end) {
+    used_ = static_cast<size_t>(end - out_.get());
+    out_[used_++] = '\r';
+    out_[used_++] = '\n';
+  }
+  void FlushOutput() {
+    if (used_ == 0) return;
+    const size_t n = used_;
+    used_ = 0;  // a failed write is reported once
+    f_.Print(kOut, std::string_view(out_.get(), n));
+  }
   bool NextHeader(std::string& record) {
     if (f_.Eof(kHeader)) return false;
     f_.ReadLine(kHeader, record);
     return true;
   }
   void WritePending() {
-    for (const std::string& c : pending_) f_.PrintLine(kOut, "C   " + c);
+    for (const std::string& c : pending_) Emit("C   " + c);
     pending_.clear();
   }
   void AddPending(const std::string& record) {
@@ -147,6 +184,8 @@ class Converter {
   float increment_ = 0, station_ = 0;
   bool next_is_segment_start_ = false;
   std::vector<std::string> pending_;
+  std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(kOutputChunk);
+  size_t used_ = 0;
 };
 
 Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
@@ -187,10 +226,8 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
       first_at_station = false;
       // KORVEL's number field rounds the station it is given, as its
       // FormatFixed always has: the rounding carries on to the next station.
-      char record[store::kReadingRecordLength];
-      const char* end = store::WriteReadingRecord(record, letter, fl.dipole, orient_digit,
-                                                  fl.marker, station_, cond, inph, variant_);
-      f_.PrintLine(kOut, std::string_view(record, static_cast<size_t>(end - record)));
+      EndRecord(WriteConvertedReading(RecordRoom(), letter, fl.dipole, orient_digit, fl.marker,
+                                      station_, cond, inph, variant_));
       return Pass::kDone;
     }
     if (x == 5.0f) {
@@ -214,7 +251,7 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
       AddPending(comment);
       continue;
     }
-    f_.PrintLine(kOut, kDummyRecord);
+    Emit(kDummyRecord);
   }
 }
 
@@ -228,7 +265,7 @@ void Converter::ConvertLine() {
     component_ = Col(r, 24);
     if (component_ == '2' && variant_ == ui::Variant::kKorvel) component_ = 'B';
     tail_ = " " + Cols(r, 56, 1) + Cols(r, 58, 4);
-    f_.PrintLine(kOut, store::HeaderRecord(first_output_name_, Cols(r, 17, 6), variant_));
+    Emit(store::HeaderRecord(first_output_name_, Cols(r, 17, 6), variant_));
   }
   const char mode = Col(r, 26);
   if (mode != ' ') mode_ = mode;
@@ -238,8 +275,8 @@ void Converter::ConvertLine() {
   station_ = ValueOf(Cols(r, 69, 5)) - increment_;
   next_is_segment_start_ = false;
   if (Cols(r, 28, 2) != "  ") AddPending(r);
-  f_.PrintLine(kOut, store::LineRecord(name, component_, mode_, orient_letter_, Col(r, 54), tail_));
-  f_.PrintLine(kOut, "T   " + Cols(r, 8, 2) + ":" + Cols(r, 11, 2) + " " + Cols(r, 5, 2) + "-" +
+  Emit(store::LineRecord(name, component_, mode_, orient_letter_, Col(r, 54), tail_));
+  Emit("T   " + Cols(r, 8, 2) + ":" + Cols(r, 11, 2) + " " + Cols(r, 5, 2) + "-" +
                          Cols(r, 2, 2) + "-" + year_two_);
   ++result_.lines;
   if (on_line_) on_line_(TrimEnd(name));
@@ -267,8 +304,14 @@ void Converter::ConvertLine() {
 ConversionResult Converter::Run(std::string_view header_name, std::string_view data_name,
                                 std::string_view output_name) {
   struct Closer {
+    Converter& c;
     platform::Files& f;
     ~Closer() {
+      // What was converted before an error goes to the output too.
+      try {
+        c.FlushOutput();
+      } catch (const DosError&) {
+      }
       for (int ch : {kHeader, kData, kOut}) {
         try {
           f.Close(ch);
@@ -276,7 +319,7 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
         }
       }
     }
-  } closer{f_};
+  } closer{*this, f_};
   f_.Open(kHeader, header_name, platform::OpenMode::kInput);
   f_.Open(kData, data_name, platform::OpenMode::kInput);
   f_.Open(kOut, output_name, platform::OpenMode::kOutput);
@@ -308,6 +351,7 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
     // written and the pair is done.
     WritePending();
   }
+  FlushOutput();
   return result_;
 }
 

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/errors.h"
+#include "platform/folder_index.h"
 
 namespace platform {
 namespace {
@@ -64,14 +65,6 @@ size_t TakeValuesFrom(const char* data, size_t& pos, size_t len, bool text, std:
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Order of listed names: letter case ignored, then the exact bytes.
 bool NameBefore(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
@@ -106,21 +99,6 @@ std::string PlainName(std::string_view name) {
 bool LstatOk(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The entry of a directory whose name equals the component apart from
-// letter case; "" when there is none.  Several candidates: the first in
-// byte order, so the choice does not depend on the directory's order.
-std::string FindFolded(const std::string& dir, const std::string& component) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return {};
-  std::string best;
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view n = e->d_name;
-    if (SameLetters(n, component) && (best.empty() || n < best)) best = n;
-  }
-  ::closedir(d);
-  return best;
 }
 
 // "*" any run, "?" any one character, letter case ignored.
@@ -1346,7 +1324,7 @@ std::string Files::HostPath(std::string_view name) {
       std::string dir = result.empty() ? std::string(".") : result;
       std::string exact = (result.empty() || result.back() == '/' ? result : result + "/") + comp;
       if (!LstatOk(exact)) {
-        std::string found = FindFolded(dir, comp);
+        std::string found = FindInFolderFolded(dir, comp);
         if (found.empty()) {
           looking = false;
         } else {

@@ -252,7 +252,8 @@ class Files {
   std::string CurrentDirectory() const;
 
   // The host path a user's name refers to (separators converted, an existing
-  // entry found case-insensitively component by component).
+  // entry found case-insensitively component by component: the exact name
+  // first, then the folder's index of names, platform/folder_index.h).
   static std::string HostPath(std::string_view name);
 
  private:
