@@ -1,5 +1,8 @@
 #include "output/listing.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/errors.h"
 #include "store/data_file.h"
 #include "ui/numtext.h"
@@ -56,11 +59,25 @@ class Listing {
       }
       if (dest_ == Destination::kDisplay) k_.ui.SetColour(7, 0);
       if (!Write(ListingColumns(l.LineComponent))) return false;
+      if (dest_ == Destination::kFile) {
+        // A file takes a line's rows as one text; what was listed before
+        // an Esc is written all the same.
+        rows_.clear();
+        for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
+          if (k_.pc.PollEsc()) {
+            k_.pc.files().Print(kOut, rows_);
+            return false;
+          }
+          AppendListingLine(rows_, s, line, p);
+        }
+        k_.pc.files().Print(kOut, rows_);
+        continue;
+      }
       for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
         if (k_.pc.PollEsc()) return false;
-        row_.clear();
-        AppendListingRow(row_, s, line, p);
-        if (!Write(row_)) return false;
+        rows_.clear();
+        AppendListingRow(rows_, s, line, p);
+        if (!Write(rows_)) return false;
       }
     }
     return true;
@@ -88,7 +105,7 @@ class Listing {
   Destination dest_;
   int count_ = 0;
   std::string current_;
-  std::string row_;  // the row being written, its room kept from row to row
+  std::string rows_;  // the row or rows being written, its room kept
 };
 
 // Reads an edited answer; an extended key starts the edit again.
@@ -180,7 +197,11 @@ std::string ListingRow(const store::SurveyStore& s, int line, int point) {
   return row;
 }
 
-void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point) {
+namespace {
+
+// The row of a point (with its CR LF when `line_end`) appended to `out`: a
+// reading's row is formed whole in one buffer and appended in one step.
+void AppendRow(std::string& out, const store::SurveyStore& s, int line, int point, bool line_end) {
   const char component = s.Line[line].LineComponent;
   const store::SurveyPoint& p = s.Point[point];
   const float reading = component == 'I' ? p.Inph : p.Cond;
@@ -188,19 +209,36 @@ void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, i
     const int comment = store::MarkerComment(s, line, point);
     out += "  --->  Comment : ";
     if (comment >= 1 && comment <= s.CommentCount) out += s.Comment[comment];
-    return;
-  }
-  if (reading > store::kSkippedAbove) {
+  } else if (reading > store::kSkippedAbove) {
     out += "     skipped reading";
+  } else {
+    constexpr std::string_view kMarker = "  Marker", kSegment = "  New segment";
+    char buf[3 * ui::kPatternRoom + kMarker.size() + kSegment.size() + 2];
+    char* end = ui::WritePattern(buf, kField, p.Station);
+    end = ui::WritePattern(end, kField, reading);
+    if (component == 'B') end = ui::WritePattern(end, kField, p.Inph);
+    if (p.PointFlag != 0) {
+      if (p.PointFlag == 1 || p.PointFlag == 3) end = std::copy(kMarker.begin(), kMarker.end(), end);
+      if (p.PointFlag == 2 || p.PointFlag == 3) end = std::copy(kSegment.begin(), kSegment.end(), end);
+    }
+    if (line_end) {
+      *end++ = '\r';
+      *end++ = '\n';
+    }
+    out.append(buf, static_cast<size_t>(end - buf));
     return;
   }
-  char buf[3 * ui::kPatternRoom];
-  char* end = ui::WritePattern(buf, kField, p.Station);
-  end = ui::WritePattern(end, kField, reading);
-  if (component == 'B') end = ui::WritePattern(end, kField, p.Inph);
-  out.append(buf, static_cast<size_t>(end - buf));
-  if (p.PointFlag == 1 || p.PointFlag == 3) out += "  Marker";
-  if (p.PointFlag == 2 || p.PointFlag == 3) out += "  New segment";
+  if (line_end) out.append("\r\n", 2);
+}
+
+}  // namespace
+
+void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point) {
+  AppendRow(out, s, line, point, false);
+}
+
+void AppendListingLine(std::string& out, const store::SurveyStore& s, int line, int point) {
+  AppendRow(out, s, line, point, true);
 }
 
 std::string ListingErrorText(int code) {

@@ -29,6 +29,8 @@ std::string ListingColumns(char component);
 std::string ListingRow(const store::SurveyStore& s, int line, int point);
 // The same row appended to `out`, for writers that keep one buffer.
 void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point);
+// The same row with its CR LF, for writers that gather a line's rows.
+void AppendListingLine(std::string& out, const store::SurveyStore& s, int line, int point);
 
 // The message for an error of the printer or file while listing.
 std::string ListingErrorText(int code);

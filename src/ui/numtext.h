@@ -63,43 +63,46 @@ void AppendPattern(std::string& out, const Pattern& pattern, double value);
 inline constexpr size_t kPatternRoom = 48;
 char* WritePattern(char* dst, const Pattern& pattern, double value);
 
-// "#######.###", the field of every contour file and listing, formed in
-// integer arithmetic and stored in two pieces (no byte is written twice);
-// writes at most 12 bytes at dst (the 12th is left for the next field) and
-// returns dst + 11, or nullptr when the value does not fit in the field or
-// is not a number: the general way then forms it.  Halves round away from
-// zero: |value| times 1000 is exact in double precision, and such a product
-// is never within rounding distance of a half unless it is one.
+// "000" to "999", each in the low three bytes of a word (little-endian
+// byte order, as the words below are stored).
+inline constexpr auto kThreeDigits = [] {
+  struct Table {
+    uint32_t text[1000];
+  } t{};
+  for (uint32_t i = 0; i < 1000; ++i) {
+    t.text[i] = (0x30u + i / 100) | (0x30u + i / 10 % 10) << 8 | (0x30u + i % 10) << 16;
+  }
+  return t;
+}();
+
+// "#######.###", the field of every contour file and listing, put together
+// from three-digit groups in the bytes of two words and stored in two
+// pieces (no byte is written twice); writes at most 12 bytes at dst (the
+// 12th is left for the next field) and returns dst + 11, or nullptr when
+// the value does not fit in the field or is not a number: the general way
+// then forms it.  Halves round away from zero: |value| times 1000 is exact
+// in double precision, and such a product is never within rounding
+// distance of a half unless it is one.
 inline char* WriteField11Of3(char* dst, float value) {
   const double t = std::fabs(static_cast<double>(value)) * 1000.0;
   if (!(t < 9999999999.5)) return nullptr;  // more than 7 digits before the point; NaN
   const uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(t + 0.5));  // t + 0.5 >= 0: floor
-  const uint32_t whole = static_cast<uint32_t>(r / 1000), frac = static_cast<uint32_t>(r % 1000);
-  // The digits of whole / 10^4 and whole % 10^4 as the bytes of one word,
-  // the most significant first: each half split into hundreds, each hundred
-  // into tens, all lanes at once.
-  const uint64_t merged = (whole / 10000) | uint64_t{whole % 10000} << 32;
-  const uint64_t top = ((merged * 10486) >> 20) & (uint64_t{0x7f} << 32 | 0x7f);
-  const uint64_t hundreds = ((merged - 100 * top) << 16) + top;
-  uint64_t tens = ((hundreds * 103) >> 10) & 0x000f000f000f000full;
-  tens += (hundreds - 10 * tens) << 8;
-  // Bytes 0-6 the seven digits of the whole part, 7 the point.
-  const uint64_t digits = tens >> 8;
-  const int lead = __builtin_ctzll(digits | uint64_t{1} << 48) >> 3;  // zeros before the first digit (0-6)
+  const uint32_t whole = static_cast<uint32_t>(r / 1000), frac = static_cast<uint32_t>(r - 1000 * uint64_t{whole});
+  const uint32_t thousands = whole / 1000, units = whole - 1000 * thousands;
+  const uint32_t millions = thousands / 1000, mid = thousands - 1000 * millions;
+  // Bytes 0-6 the seven digits of the whole part with leading zeros, 7 the
+  // point; then the leading zeros (all but the last) become blanks.
+  const uint64_t digits = (0x30u + millions) | uint64_t{kThreeDigits.text[mid]} << 8 |
+                          uint64_t{kThreeDigits.text[units]} << 32;
+  const int lead = __builtin_ctzll((digits ^ 0x0030303030303030ull) | uint64_t{1} << 48) >> 3;  // 0-6
   const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
-  uint64_t head = ((digits | 0x0030303030303030ull) & ~blanks) | (0x2020202020202020ull & blanks) |
-                  uint64_t{'.'} << 56;
+  uint64_t head = (digits & ~blanks) | (0x2020202020202020ull & blanks) | uint64_t{'.'} << 56;
   if (value < 0 && r != 0) {  // a value that rounds to zero has no sign
     if (lead == 0) return nullptr;
     head ^= uint64_t{' ' ^ '-'} << (8 * (lead - 1));
   }
-  // The decimals: frac / 100 and frac % 100 split into tens the same way.
-  const uint32_t h = (frac % 100) << 16 | frac / 100;
-  uint32_t f = ((h * 103) >> 10) & 0x000f000fu;
-  f += (h - 10 * f) << 8;
-  const uint32_t tail = (f >> 8) | 0x00303030u;
   std::memcpy(dst, &head, 8);
-  std::memcpy(dst + 8, &tail, 4);
+  std::memcpy(dst + 8, &kThreeDigits.text[frac], 4);
   return dst + 11;
 }
 
