@@ -87,13 +87,20 @@ inline char* WriteField11Of3(char* dst, float value) {
   const double t = std::fabs(static_cast<double>(value)) * 1000.0;
   if (!(t < 9999999999.5)) return nullptr;  // more than 7 digits before the point; NaN
   const uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(t + 0.5));  // t + 0.5 >= 0: floor
-  const uint32_t whole = static_cast<uint32_t>(r / 1000), frac = static_cast<uint32_t>(r - 1000 * uint64_t{whole});
-  const uint32_t thousands = whole / 1000, units = whole - 1000 * thousands;
-  const uint32_t millions = thousands / 1000, mid = thousands - 1000 * millions;
+  const uint32_t whole = static_cast<uint32_t>(r / 1000);
+  const uint32_t frac = static_cast<uint32_t>(r - uint64_t{1000} * whole);
   // Bytes 0-6 the seven digits of the whole part with leading zeros, 7 the
-  // point; then the leading zeros (all but the last) become blanks.
-  const uint64_t digits = (0x30u + millions) | uint64_t{kThreeDigits.text[mid]} << 8 |
-                          uint64_t{kThreeDigits.text[units]} << 32;
+  // point; then the leading zeros (all but the last) become blanks.  (Most
+  // readings and stations are below 1000: their first four digits are zeros.)
+  uint64_t digits;
+  if (whole < 1000) {
+    digits = 0x30303030u | uint64_t{kThreeDigits.text[whole]} << 32;
+  } else {
+    const uint32_t thousands = whole / 1000, units = whole - 1000 * thousands;
+    const uint32_t millions = thousands / 1000, mid = thousands - 1000 * millions;
+    digits = (0x30u + millions) | uint64_t{kThreeDigits.text[mid]} << 8 |
+             uint64_t{kThreeDigits.text[units]} << 32;
+  }
   const int lead = __builtin_ctzll((digits ^ 0x0030303030303030ull) | uint64_t{1} << 48) >> 3;  // 0-6
   const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
   uint64_t head = (digits & ~blanks) | (0x2020202020202020ull & blanks) | uint64_t{'.'} << 56;
