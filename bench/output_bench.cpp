@@ -175,17 +175,24 @@ BENCHMARK(BM_FloorContour)->Unit(benchmark::kMillisecond);
 void BM_Listing(benchmark::State& state) {
   const auto s = FullStore();
   size_t size = 0;
-  std::string rows;  // its room kept, as the listing keeps it
+  std::unique_ptr<char[]> text;  // its room kept, as the listing keeps it
+  size_t text_room = 0;
   for (auto _ : state) {
     WriteThroughFiles("listing.txt", [&](platform::Files& files) {
       for (int line = 1; line <= s->LineCount; ++line) {
         for (const std::string& h : output::ListingHeader(*s, line)) files.PrintLine(2, h);
         files.PrintLine(2, output::ListingColumns(s->Line[line].LineComponent));
-        // A line's rows gathered in one buffer and written as one text, as
+        // A line's rows formed in one buffer and written as one text, as
         // the listing writes a file.
-        rows.clear();
-        for (int p = s->Line[line].LinePointRange[1]; p <= s->Line[line].LinePointRange[2]; ++p)
-          output::AppendListingLine(rows, *s, line, p);
+        const int first = s->Line[line].LinePointRange[1], last = s->Line[line].LinePointRange[2];
+        const size_t room = output::ListingLinesRoom(*s, line, first, last);
+        if (room > text_room) {
+          text = std::make_unique<char[]>(room);
+          text_room = room;
+        }
+        char* end = text.get();
+        for (int p = first; p <= last; ++p) end = output::WriteListingLine(end, *s, line, p);
+        const std::string_view rows(text.get(), static_cast<size_t>(end - text.get()));
         files.Print(2, rows);
         size += rows.size();
       }
