@@ -9,8 +9,13 @@
 //   BM_FloorContour,    the same bytes in one buffered write of a host file:
 //   BM_FloorListing     the floor.  Target: each writer within 2x of its
 //                       floor (compare the medians; bench/README.md).
+//   BM_ContourFileReplace  the contour file written over an existing one by
+//   BM_FloorContourReplace safe replacement (temporary file, fsync, rename),
+//                       and the same steps with one buffered write: what
+//                       the flush to the disk costs a file, writer and floor.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -75,10 +80,11 @@ output::ContourSettings Settings() {
 // The PC is the program's, made once; each write opens, writes and closes
 // its file as the menus do.
 template <typename Write>
-void WriteThroughFiles(const std::string& name, Write write) {
+void WriteThroughFiles(const std::string& name, Write write,
+                       platform::OpenMode mode = platform::OpenMode::kOutput) {
   static platform::VirtualPC pc;
   auto& files = pc.files();
-  files.Open(2, (Dir() / name).string(), platform::OpenMode::kOutput);
+  files.Open(2, (Dir() / name).string(), mode);
   write(files);
   files.Close(2);
 }
@@ -113,22 +119,52 @@ void Floor(benchmark::State& state, const std::string& bytes, const char* name) 
   state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 
-void BM_ContourFile(benchmark::State& state) {
+void ContourFile(benchmark::State& state, platform::OpenMode mode) {
   const auto s = FullStore();
   size_t size = 0;
   for (auto _ : state) {
-    WriteThroughFiles("contour.txt", [&](platform::Files& files) {
-      float running = 0;
-      AllLines ask;
-      output::WriteContourLines(*s, Settings(), running, ask, [&](std::string_view t) {
-        files.Print(2, t);
-        size += t.size();
-      });
-    });
+    WriteThroughFiles(
+        "contour.txt",
+        [&](platform::Files& files) {
+          float running = 0;
+          AllLines ask;
+          output::WriteContourLines(*s, Settings(), running, ask, [&](std::string_view t) {
+            files.Print(2, t);
+            size += t.size();
+          });
+        },
+        mode);
   }
   state.SetBytesProcessed(static_cast<int64_t>(size));
 }
+
+void BM_ContourFile(benchmark::State& state) { ContourFile(state, platform::OpenMode::kOutput); }
 BENCHMARK(BM_ContourFile)->Unit(benchmark::kMillisecond);
+
+// An existing file replaced safely (written under a temporary name, flushed
+// to the disk, renamed over the old one), as the menus write over a file;
+// its floor does the same with the same bytes in one buffered write.
+void BM_ContourFileReplace(benchmark::State& state) {
+  ContourFile(state, platform::OpenMode::kReplace);
+}
+BENCHMARK(BM_ContourFileReplace)->Unit(benchmark::kMillisecond);
+
+void BM_FloorContourReplace(benchmark::State& state) {
+  const auto s = FullStore();
+  const std::string bytes = ContourBytes(*s);
+  const std::string path = (Dir() / "contour-floor-replace.txt").string();
+  const std::string temp = (Dir() / ".contour-floor-replace.tmp").string();
+  for (auto _ : state) {
+    FILE* f = fopen(temp.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fflush(f);
+    ::fsync(fileno(f));
+    fclose(f);
+    ::rename(temp.c_str(), path.c_str());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_FloorContourReplace)->Unit(benchmark::kMillisecond);
 
 void BM_FloorContour(benchmark::State& state) {
   const auto s = FullStore();
@@ -139,19 +175,26 @@ BENCHMARK(BM_FloorContour)->Unit(benchmark::kMillisecond);
 void BM_Listing(benchmark::State& state) {
   const auto s = FullStore();
   size_t size = 0;
+  std::unique_ptr<char[]> text;  // its room kept, as the listing keeps it
+  size_t text_room = 0;
   for (auto _ : state) {
     WriteThroughFiles("listing.txt", [&](platform::Files& files) {
       for (int line = 1; line <= s->LineCount; ++line) {
         for (const std::string& h : output::ListingHeader(*s, line)) files.PrintLine(2, h);
         files.PrintLine(2, output::ListingColumns(s->Line[line].LineComponent));
-        // One row buffer for the whole listing, as the listing keeps it.
-        std::string row;
-        for (int p = s->Line[line].LinePointRange[1]; p <= s->Line[line].LinePointRange[2]; ++p) {
-          row.clear();
-          output::AppendListingRow(row, *s, line, p);
-          files.PrintLine(2, row);
-          size += row.size() + 2;
+        // A line's rows formed in one buffer and written as one text, as
+        // the listing writes a file.
+        const int first = s->Line[line].LinePointRange[1], last = s->Line[line].LinePointRange[2];
+        const size_t room = output::ListingLinesRoom(*s, line, first, last);
+        if (room > text_room) {
+          text = std::make_unique<char[]>(room);
+          text_room = room;
         }
+        char* end = text.get();
+        for (int p = first; p <= last; ++p) end = output::WriteListingLine(end, *s, line, p);
+        const std::string_view rows(text.get(), static_cast<size_t>(end - text.get()));
+        files.Print(2, rows);
+        size += rows.size();
       }
     });
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "ui/numtext.h"
@@ -124,6 +125,26 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
     }
     char* const text_begin = text.get();
     char* text_end = text_begin;
+
+    // Lines along X or Y: the cross coordinate's field is the same for every
+    // point, formed once for the line and copied.
+    const bool along_x = g == kAlongXInterval || g == kAlongXTyped;
+    const bool along_y = g == kAlongYInterval || g == kAlongYTyped;
+    char cross[ui::kPatternRoom] = {};
+    size_t cross_size = 0;
+    if (along_x || along_y) {
+      cross_size = static_cast<size_t>(ui::WritePattern(cross, kField, place.coordinate) - cross);
+    }
+    // Copies the cross field to q (whose line has room for another field
+    // after it, so a short one goes as 16 bytes).
+    auto put_cross = [&](char* q) {
+      if (cross_size <= 16) {
+        std::memcpy(q, cross, 16);
+      } else {
+        std::memcpy(q, cross, cross_size);
+      }
+      return q + cross_size;
+    };
     const int first = l.LinePointRange[1];
     for (int p = first; p <= l.LinePointRange[2]; ++p) {
       const store::SurveyPoint& pt = s.Point[p];
@@ -131,12 +152,27 @@ int WriteContourLines(const store::SurveyStore& s, const ContourSettings& settin
       const float reading = settings.component == 'I' ? pt.Inph : pt.Cond;
       if (reading > store::kSkippedAbove) continue;
       float x = 0, y = 0;
-      PointPosition(s, g, line, place, p, x, y);
-      if (settings.component == 'B') {
-        text_end = WriteDataLine(text_end, x, y, pt.Cond, pt.Inph);
+      char* q = text_end;
+      if (along_x) {
+        x = pt.Station;
+        y = place.coordinate;
+        q = put_cross(ui::WritePattern(q, kField, x));
+      } else if (along_y) {
+        x = place.coordinate;
+        y = pt.Station;
+        q = ui::WritePattern(put_cross(q), kField, y);
       } else {
-        text_end = WriteDataLine(text_end, x, y, reading);
+        PointPosition(s, g, line, place, p, x, y);
+        q = ui::WritePattern(ui::WritePattern(q, kField, x), kField, y);
       }
+      if (settings.component == 'B') {
+        q = ui::WritePattern(ui::WritePattern(q, kField, pt.Cond), kField, pt.Inph);
+      } else {
+        q = ui::WritePattern(q, kField, reading);
+      }
+      *q++ = '\r';
+      *q++ = '\n';
+      text_end = q;
       if (placed) placed(line, x, y, pt);
       ++written;
     }

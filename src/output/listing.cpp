@@ -1,5 +1,9 @@
 #include "output/listing.h"
 
+#include <cstring>
+#include <memory>
+#include <string_view>
+
 #include "platform/errors.h"
 #include "store/data_file.h"
 #include "ui/numtext.h"
@@ -56,6 +60,28 @@ class Listing {
       }
       if (dest_ == Destination::kDisplay) k_.ui.SetColour(7, 0);
       if (!Write(ListingColumns(l.LineComponent))) return false;
+      if (dest_ == Destination::kFile) {
+        // A file takes a line's rows as one text, formed in a buffer with
+        // room for all of them; what was listed before an Esc is written
+        // all the same.
+        const int first = l.LinePointRange[1], last = l.LinePointRange[2];
+        const size_t room = ListingLinesRoom(s, line, first, last);
+        if (room > text_room_) {
+          text_ = std::make_unique<char[]>(room);
+          text_room_ = room;
+        }
+        char* const begin = text_.get();
+        char* end = begin;
+        for (int p = first; p <= last; ++p) {
+          if (k_.pc.PollEsc()) {
+            k_.pc.files().Print(kOut, std::string_view(begin, static_cast<size_t>(end - begin)));
+            return false;
+          }
+          end = WriteListingLine(end, s, line, p);
+        }
+        k_.pc.files().Print(kOut, std::string_view(begin, static_cast<size_t>(end - begin)));
+        continue;
+      }
       for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
         if (k_.pc.PollEsc()) return false;
         row_.clear();
@@ -89,6 +115,8 @@ class Listing {
   int count_ = 0;
   std::string current_;
   std::string row_;  // the row being written, its room kept from row to row
+  std::unique_ptr<char[]> text_;  // a file's rows of a line, its room kept
+  size_t text_room_ = 0;
 };
 
 // Reads an edited answer; an extended key starts the edit again.
@@ -180,27 +208,85 @@ std::string ListingRow(const store::SurveyStore& s, int line, int point) {
   return row;
 }
 
-void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point) {
+namespace {
+
+constexpr std::string_view kCommentLead = "  --->  Comment : ", kSkipped = "     skipped reading";
+constexpr std::string_view kMarker = "  Marker", kSegment = "  New segment";
+// The widest row of a reading with its CR LF.
+constexpr size_t kReadingRowRoom = 3 * ui::kPatternRoom + kMarker.size() + kSegment.size() + 2;
+
+// The comment a comment marker's row shows ("" when it has none).
+std::string_view RowComment(const store::SurveyStore& s, int line, int point) {
+  const int comment = store::MarkerComment(s, line, point);
+  if (comment >= 1 && comment <= s.CommentCount) return s.Comment[comment];
+  return {};
+}
+
+char* Put(char* dst, std::string_view text) {
+  std::memcpy(dst, text.data(), text.size());
+  return dst + text.size();
+}
+
+// The row of a point written at dst (room for RowRoom of it), with its CR LF
+// when `line_end`; returns the end.
+char* WriteRow(char* dst, const store::SurveyStore& s, int line, int point, bool line_end) {
   const char component = s.Line[line].LineComponent;
   const store::SurveyPoint& p = s.Point[point];
   const float reading = component == 'I' ? p.Inph : p.Cond;
   if (p.PointFlag == store::kCommentMarkerFlag) {
-    const int comment = store::MarkerComment(s, line, point);
-    out += "  --->  Comment : ";
-    if (comment >= 1 && comment <= s.CommentCount) out += s.Comment[comment];
+    dst = Put(Put(dst, kCommentLead), RowComment(s, line, point));
+  } else if (reading > store::kSkippedAbove) {
+    dst = Put(dst, kSkipped);
+  } else {
+    dst = ui::WritePattern(dst, kField, p.Station);
+    dst = ui::WritePattern(dst, kField, reading);
+    if (component == 'B') dst = ui::WritePattern(dst, kField, p.Inph);
+    if (p.PointFlag != 0) {
+      if (p.PointFlag == 1 || p.PointFlag == 3) dst = Put(dst, kMarker);
+      if (p.PointFlag == 2 || p.PointFlag == 3) dst = Put(dst, kSegment);
+    }
+  }
+  if (line_end) {
+    *dst++ = '\r';
+    *dst++ = '\n';
+  }
+  return dst;
+}
+
+size_t RowRoom(const store::SurveyStore& s, int line, int point) {
+  if (s.Point[point].PointFlag != store::kCommentMarkerFlag) return kReadingRowRoom;
+  return kCommentLead.size() + RowComment(s, line, point).size() + 2;
+}
+
+void AppendRow(std::string& out, const store::SurveyStore& s, int line, int point, bool line_end) {
+  if (s.Point[point].PointFlag == store::kCommentMarkerFlag) {
+    out += kCommentLead;
+    out += RowComment(s, line, point);
+    if (line_end) out += "\r\n";
     return;
   }
-  if (reading > store::kSkippedAbove) {
-    out += "     skipped reading";
-    return;
-  }
-  char buf[3 * ui::kPatternRoom];
-  char* end = ui::WritePattern(buf, kField, p.Station);
-  end = ui::WritePattern(end, kField, reading);
-  if (component == 'B') end = ui::WritePattern(end, kField, p.Inph);
-  out.append(buf, static_cast<size_t>(end - buf));
-  if (p.PointFlag == 1 || p.PointFlag == 3) out += "  Marker";
-  if (p.PointFlag == 2 || p.PointFlag == 3) out += "  New segment";
+  char buf[kReadingRowRoom];
+  out.append(buf, static_cast<size_t>(WriteRow(buf, s, line, point, line_end) - buf));
+}
+
+}  // namespace
+
+void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point) {
+  AppendRow(out, s, line, point, false);
+}
+
+void AppendListingLine(std::string& out, const store::SurveyStore& s, int line, int point) {
+  AppendRow(out, s, line, point, true);
+}
+
+size_t ListingLinesRoom(const store::SurveyStore& s, int line, int first, int last) {
+  size_t room = 0;
+  for (int p = first; p <= last; ++p) room += RowRoom(s, line, p);
+  return room;
+}
+
+char* WriteListingLine(char* dst, const store::SurveyStore& s, int line, int point) {
+  return WriteRow(dst, s, line, point, true);
 }
 
 std::string ListingErrorText(int code) {

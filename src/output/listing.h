@@ -3,6 +3,7 @@
 // screen (paged), on the printer (LPT1) or in a text file.  The main menu's
 // "Display Data" and "Print Data" and the Screen Plot Menu's
 // "Display/Print/File" open it.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ std::string ListingColumns(char component);
 std::string ListingRow(const store::SurveyStore& s, int line, int point);
 // The same row appended to `out`, for writers that keep one buffer.
 void AppendListingRow(std::string& out, const store::SurveyStore& s, int line, int point);
+// The same row with its CR LF, for writers that gather a line's rows.
+void AppendListingLine(std::string& out, const store::SurveyStore& s, int line, int point);
+// Room for the rows of points first..last of line `line` with their CR LFs.
+size_t ListingLinesRoom(const store::SurveyStore& s, int line, int first, int last);
+// The row of point `point` with its CR LF written at dst, which has room for
+// it (ListingLinesRoom); returns the end.
+char* WriteListingLine(char* dst, const store::SurveyStore& s, int line, int point);
 
 // The message for an error of the printer or file while listing.
 std::string ListingErrorText(int code);

@@ -359,46 +359,6 @@ char* WritePatternFastD(char* dst, size_t width, double value) {
   return dst + width;
 }
 
-// "#######.###", the field of every contour file and listing, put together
-// in the bytes of one integer and stored in one go (no byte is written
-// twice, so nothing waits for earlier small stores); nullptr when the value
-// is not a float, or does not fit in the field: WritePatternFastD then
-// forms it.  The same rounding as there.
-char* WriteField11Of3(char* dst, double value) {
-  if (!(static_cast<double>(static_cast<float>(value)) == value)) return nullptr;  // NaN too
-  const double t = std::fabs(value) * 1000.0;
-  if (!(t < 1e10)) return nullptr;  // more than 7 digits before the point; infinities
-  const uint64_t r = static_cast<uint64_t>(t + 0.5);
-  const uint32_t whole = static_cast<uint32_t>(r / 1000), frac = static_cast<uint32_t>(r % 1000);
-  const int negative = value < 0 && r != 0 ? 1 : 0;  // a value that rounds to zero has no sign
-  const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
-                     (whole >= 100000) + (whole >= 1000000);
-  const int blanks = 7 - digits - negative;  // before the sign or the first digit
-  if (blanks < 0) return nullptr;
-  auto pair = [](uint32_t v) {
-    uint16_t p;
-    std::memcpy(&p, kDigitPairs + 2 * v, 2);
-    return static_cast<uint64_t>(p);
-  };
-  // Bytes 0-6 the whole part with leading zeros, 7 the point, 8-10 the
-  // decimals; then the leading zeros become blanks and the sign.
-  const uint32_t hi = whole / 10000, lo = whole % 10000;
-  const uint64_t first8 = static_cast<uint64_t>('0' + hi / 100) | pair(hi % 100) << 8 |
-                          pair(lo / 100) << 24 | pair(lo % 100) << 40 | uint64_t{'.'} << 56;
-  const uint32_t last3 = static_cast<uint32_t>('0' + frac / 100) |
-                         static_cast<uint32_t>(pair(frac % 100)) << 8;
-  const int lead = blanks + negative;  // bytes before the first digit
-  const uint64_t lead_mask = lead == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * lead);
-  uint64_t head = (first8 & ~lead_mask) | (0x2020202020202020ull & lead_mask);
-  if (negative) {
-    const int at = 8 * blanks;
-    head = (head & ~(uint64_t{0xff} << at)) | uint64_t{'-'} << at;
-  }
-  std::memcpy(dst, &head, 8);
-  std::memcpy(dst + 8, &last3, 3);
-  return dst + 11;
-}
-
 // The pattern field of a single-precision value without any text in
 // between.  A float's magnitude times 10^d (d <= 8) is exact in double
 // precision, and such a product is never within rounding distance of a half
@@ -410,8 +370,8 @@ char* WritePatternFast(char* dst, size_t width, int decimals, double value) {
     case 1: return WritePatternFastD<1>(dst, width, value);
     case 2: return WritePatternFastD<2>(dst, width, value);
     case 3:
-      if (width == 11) {
-        if (char* end = WriteField11Of3(dst, value)) return end;
+      if (width == 11 && static_cast<double>(static_cast<float>(value)) == value) {
+        if (char* end = WriteField11Of3(dst, static_cast<float>(value))) return end;
       }
       return WritePatternFastD<3>(dst, width, value);
     case 4: return WritePatternFastD<4>(dst, width, value);

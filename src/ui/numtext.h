@@ -7,7 +7,9 @@
 // "1.23456E-03").  The fixed form is used whenever it needs at most 7 digits
 // (leading zeros after the point counted), else the exponent form.  A
 // non-negative value gets a leading blank, a negative one "-".
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +62,64 @@ void AppendPattern(std::string& out, const Pattern& pattern, double value);
 // one is cut there.)
 inline constexpr size_t kPatternRoom = 48;
 char* WritePattern(char* dst, const Pattern& pattern, double value);
+
+// "000" to "999", each in the low three bytes of a word (little-endian
+// byte order, as the words below are stored).
+inline constexpr auto kThreeDigits = [] {
+  struct Table {
+    uint32_t text[1000];
+  } t{};
+  for (uint32_t i = 0; i < 1000; ++i) {
+    t.text[i] = (0x30u + i / 100) | (0x30u + i / 10 % 10) << 8 | (0x30u + i % 10) << 16;
+  }
+  return t;
+}();
+
+// "#######.###", the field of every contour file and listing, put together
+// from three-digit groups in the bytes of two words and stored in two
+// pieces (no byte is written twice); writes at most 12 bytes at dst (the
+// 12th is left for the next field) and returns dst + 11, or nullptr when
+// the value does not fit in the field or is not a number: the general way
+// then forms it.  Halves round away from zero: |value| times 1000 is exact
+// in double precision, and such a product is never within rounding
+// distance of a half unless it is one.
+inline char* WriteField11Of3(char* dst, float value) {
+  const double t = std::fabs(static_cast<double>(value)) * 1000.0;
+  if (!(t < 9999999999.5)) return nullptr;  // more than 7 digits before the point; NaN
+  const uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(t + 0.5));  // t + 0.5 >= 0: floor
+  const uint32_t whole = static_cast<uint32_t>(r / 1000);
+  const uint32_t frac = static_cast<uint32_t>(r - uint64_t{1000} * whole);
+  // Bytes 0-6 the seven digits of the whole part with leading zeros, 7 the
+  // point; then the leading zeros (all but the last) become blanks.  (Most
+  // readings and stations are below 1000: their first four digits are zeros.)
+  uint64_t digits;
+  if (whole < 1000) {
+    digits = 0x30303030u | uint64_t{kThreeDigits.text[whole]} << 32;
+  } else {
+    const uint32_t thousands = whole / 1000, units = whole - 1000 * thousands;
+    const uint32_t millions = thousands / 1000, mid = thousands - 1000 * millions;
+    digits = (0x30u + millions) | uint64_t{kThreeDigits.text[mid]} << 8 |
+             uint64_t{kThreeDigits.text[units]} << 32;
+  }
+  const int lead = __builtin_ctzll((digits ^ 0x0030303030303030ull) | uint64_t{1} << 48) >> 3;  // 0-6
+  const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
+  uint64_t head = (digits & ~blanks) | (0x2020202020202020ull & blanks) | uint64_t{'.'} << 56;
+  if (value < 0 && r != 0) {  // a value that rounds to zero has no sign
+    if (lead == 0) return nullptr;
+    head ^= uint64_t{' ' ^ '-'} << (8 * (lead - 1));
+  }
+  std::memcpy(dst, &head, 8);
+  std::memcpy(dst + 8, &kThreeDigits.text[frac], 4);
+  return dst + 11;
+}
+
+// The field of a single-precision value: the writers' per-point way.
+inline char* WritePattern(char* dst, const Pattern& pattern, float value) {
+  if (pattern.width() == 11 && pattern.decimals() == 3) {
+    if (char* end = WriteField11Of3(dst, value)) return end;
+  }
+  return WritePattern(dst, pattern, static_cast<double>(value));
+}
 // The field formed from the value's exact decimal expansion, for any double.
 // FormatPattern takes a shorter way for single-precision values (every field
 // the programs write) and must give the same text; tests compare the two.

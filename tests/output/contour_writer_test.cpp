@@ -213,6 +213,40 @@ TEST(ContourText, TypedCoordinates) {
   EXPECT_EQ(Write(s, set, 0, a).text, "    -40.000      0.000      0.500\r\n");
 }
 
+// Lines along X or Y write their cross coordinate's field once a line and
+// copy it: the text against the data lines formed one by one, for
+// coordinates of every kind of field (rounding to zero, negative, seven
+// digits, too wide for the field, far too wide) and each component.
+TEST(ContourText, CrossFieldOnceALineAsEachDataLine) {
+  store::SurveyStore s;
+  AddLine(s, "A", 'B', 'V', '1', {{0, 1, -0.5f, 0}, {12.5f, 8000, 2, 0}, {-25, 33.3333f, 0.0005f, 1}, {1e8f, 4, -7, 0}});
+  const float coordinates[] = {0, -0.0004f, 25.5f, -1234567, 9999999, -9999999, 1e9f, -3e38f, 3e38f, 1e-30f};
+  for (int geometry : {output::kAlongXTyped, output::kAlongYTyped}) {
+    for (char component : {'B', 'Q', 'I'}) {
+      for (float c : coordinates) {
+        Answers a(s);
+        a.coordinates["A"] = c;
+        ContourSettings set;
+        set.format = ContourFormat::kGeneric;
+        set.component = component;
+        set.all_lines = true;
+        set.geometry = geometry;
+        std::string expected;
+        for (int p = s.Line[1].LinePointRange[1]; p <= s.Line[1].LinePointRange[2]; ++p) {
+          const store::SurveyPoint& pt = s.Point[p];
+          const float reading = component == 'I' ? pt.Inph : pt.Cond;
+          if (pt.PointFlag == store::kCommentMarkerFlag || reading > store::kSkippedAbove) continue;
+          const float x = geometry == output::kAlongXTyped ? pt.Station : c;
+          const float y = geometry == output::kAlongXTyped ? c : pt.Station;
+          expected += component == 'B' ? output::ContourDataLine(x, y, pt.Cond, pt.Inph)
+                                       : output::ContourDataLine(x, y, reading);
+        }
+        EXPECT_EQ(Write(s, set, 0, a).text, expected) << geometry << " " << component << " " << c;
+      }
+    }
+  }
+}
+
 // Golden files from the demo survey: lines L000N (comments, markers) and
 // L150N (skipped readings) of SITE1, in the three formats and the five
 // geometries.

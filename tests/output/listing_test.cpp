@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "output_fixture.h"
 
@@ -70,6 +72,32 @@ TEST(ListingText, RowsOfEachComponent) {
   // conductivity of 8000 does not matter.
   EXPECT_EQ(output::ListingRow(s, 2, 8), "     skipped reading");
   EXPECT_EQ(output::ListingColumns('Q'), "   Station   Conductivity [mS/m]");
+}
+
+// The rows a file takes a line at a time (formed in a buffer of the room
+// asked for) against the rows one by one with their CR LFs: every kind of
+// row, each component, a comment longer than a reading's row, and a field
+// too wide for its pattern.
+TEST(ListingText, LineRowsAsTheRowsOneByOne) {
+  store::SurveyStore s;
+  TwoLines(s);
+  AddLine(s, "Q1", 'Q', 'V', '1', {{12345678.0f, 7, 9, 0}, {8, -7000, 8000, 3}, {9, 0, 0, -1}});
+  s.Comment[s.CommentCount] = std::string(300, 'c');
+  for (int line = 1; line <= s.LineCount; ++line) {
+    const int first = s.Line[line].LinePointRange[1], last = s.Line[line].LinePointRange[2];
+    std::string one_by_one, appended;
+    for (int p = first; p <= last; ++p) {
+      one_by_one += output::ListingRow(s, line, p) + "\r\n";
+      output::AppendListingLine(appended, s, line, p);
+    }
+    const size_t room = output::ListingLinesRoom(s, line, first, last);
+    std::vector<char> text(room);
+    char* end = text.data();
+    for (int p = first; p <= last; ++p) end = output::WriteListingLine(end, s, line, p);
+    ASSERT_LE(static_cast<size_t>(end - text.data()), room) << line;
+    EXPECT_EQ(std::string(text.data(), end), one_by_one) << line;
+    EXPECT_EQ(appended, one_by_one) << line;
+  }
 }
 
 TEST(ListingText, HeaderWords) {

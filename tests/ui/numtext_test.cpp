@@ -331,6 +331,50 @@ TEST(FormatPatternFastWay, SameTextAsTheExactFormation) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The per-point writer of single-precision fields against the exact
+// formation: the same bytes and the same end for "#######.###" (written in
+// one word) and for other patterns, over halves at the third decimal, the
+// edges of the field (seven digits, a sign with six or seven), rounding to
+// zero, and raw bit patterns from every part of the float range.
+TEST(WritePatternFloat, SameFieldAsTheExactFormation) {
+  std::vector<float> values;
+  for (int n = -200000; n <= 200000; ++n) {
+    const float half = (static_cast<float>(n) + 0.5f) / 1000.0f;
+    for (float v : {half, std::nextafter(half, 1e30f), std::nextafter(half, -1e30f),
+                    static_cast<float>(n) * 49.999f, static_cast<float>(n) * 0.7f})
+      values.push_back(v);
+  }
+  for (float edge : {9999999.0f, 999999.94f, 999999.9995f, 99999.9995f, 0.0005f, 0.00049999f,
+                     1e7f, 1e6f, 0.0f}) {
+    float v = edge;
+    for (int i = 0; i < 40; ++i, v = std::nextafter(v, 1e30f)) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  uint32_t bits = 4711;
+  for (int i = 0; i < 300000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  const ui::Pattern field("#######.###"), other("###.#");
+  int mismatches = 0;
+  for (const ui::Pattern* pattern : {&field, &other}) {
+    for (float v : values) {
+      char buf[ui::kPatternRoom + 8];
+      const std::string fast(buf, ui::WritePattern(buf, *pattern, v));
+      const std::string exact = ui::FormatPatternExact(pattern->text(), v);
+      if (fast != exact && ++mismatches <= 10) {
+        ADD_FAILURE() << pattern->text() << " " << std::setprecision(10) << v << ": \"" << fast
+                      << "\" against \"" << exact << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // NumText's short way for values with few digits against the general
 // seven-digit formation: the same text for whole numbers, halves, quarters,
 // negatives, the limits of the fixed form and values that need all digits.
