@@ -25,32 +25,6 @@ constexpr int kDigits = 7;
 // "d.ddddddE+XX", and the blank.
 constexpr size_t kNumberRoom = 24;
 
-// The magnitude of a float whose exact value has at most seven significant
-// digits and seven decimals (whole numbers, halves...): its digits as they
-// stand.  Written before `end`; nullptr for any other value.
-char* ShortMagnitude(double m, char* end) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-  if (!(m < 1e7)) return nullptr;
-  for (int k = 0; k <= kDigits; ++k) {
-    const double t = m * kPow10[k];  // exact: a float times 10^k (k <= 7)
-    if (t >= 1e7) return nullptr;    // more than seven significant digits
-    if (t != std::floor(t)) continue;
-    uint32_t digits = static_cast<uint32_t>(t);
-    char* p = end;
-    for (int i = 0; i < k; ++i) {
-      *--p = static_cast<char>('0' + digits % 10);
-      digits /= 10;
-    }
-    if (k > 0) *--p = '.';
-    while (digits != 0) {  // no "0" before the point (".5")
-      *--p = static_cast<char>('0' + digits % 10);
-      digits /= 10;
-    }
-    return p;
-  }
-  return nullptr;
-}
-
 // Any other positive finite magnitude, rounded to seven significant digits
 // from its exact value; returns the end of what it wrote at dst.
 char* RoundedMagnitude(float m, char* dst) {
@@ -119,8 +93,8 @@ void AppendNumber(std::string& out, float value) {
     return;
   }
   const float m = std::fabs(value);
-  char* begin = ShortMagnitude(m, end);
-  if (begin == nullptr) {
+  char* begin = end;
+  if (!ui::ShortMagnitudeText(m, begin, end)) {
     char text[kNumberRoom];
     const char* text_end = RoundedMagnitude(m, text);
     begin = end - (text_end - text);

@@ -131,12 +131,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-// The magnitude text of a float whose exact value has at most seven
-// significant digits and at most seven decimals (whole numbers below 1E7,
-// halves, quarters...): those digits as they stand, so the rounding to
-// seven digits changes nothing.  Written at the end of buf; false when the
-// value is not such a number (the general way then forms it).
-static bool ShortMagnitudeText(float magnitude, char*& begin, char* const end) {
+bool ShortMagnitudeText(float magnitude, char*& begin, char* const end) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
   const double m = magnitude;  // exact
   if (!(m < 1e7)) return false;

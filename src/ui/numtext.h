@@ -18,6 +18,13 @@ namespace ui {
 
 // Number text without the trailing blank (as used inside texts).
 std::string NumText(float value);
+// The magnitude text of a float whose exact value has at most seven
+// significant digits and at most seven decimals (whole numbers below 1E7,
+// halves, quarters...): those digits as they stand, so the rounding to
+// seven digits changes nothing.  Written before `end`, begin set to its
+// start; false when the value is not such a number (the general way of
+// NumText then forms it).
+bool ShortMagnitudeText(float magnitude, char*& begin, char* end);
 // The same formed always through the seven-digit rounding; NumText takes a
 // shorter way for values that have no more digits than that, and must give
 // the same text (tests compare the two).
