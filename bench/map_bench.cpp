@@ -52,10 +52,10 @@ const platform::MapModule& Module() {
 }
 
 // The 640 x 480 nodes over the survey's box.
-map::GridSpec Nodes640x480(const std::vector<map::MapPoint>& points) {
+map::GridPlan Nodes640x480(const std::vector<map::MapPoint>& points) {
   double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
   for (const auto& p : points) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  map::GridSpec s;
+  map::GridPlan s;
   s.nx = 640;
   s.ny = 480;
   s.cell = std::max((x1 - x0) / 640, (y1 - y0) / 480) * 1.01;
@@ -106,7 +106,7 @@ void Grid(benchmark::State& state, int method, double radius) {
 void BM_FloorDrawMap(benchmark::State& state) {
   const std::vector<map::MapPoint> points = FullSurvey();
   map::SurveyGrid grid;
-  grid.spec = Nodes640x480(points);
+  grid.plan = Nodes640x480(points);
   grid.values.assign(640 * 480, 0);
   for (unsigned r = 0; r < 480; ++r) {
     for (unsigned c = 0; c < 640; ++c) grid.values[r * 640 + c] = static_cast<float>((r * 7 + c * 3) % 100);
@@ -155,7 +155,7 @@ void BM_MapScreen(benchmark::State& state) {
       if (!map::MakeGrid(Module(), points, options, grid, error)) state.SkipWithError(error.c_str());
       map::MapPicture pic;
       pic.title = "FULL.XYZ: Conductivity (mS/m)";
-      pic.method = map::MethodText(options, grid.spec);
+      pic.method = map::MethodText(options, grid.plan);
       pic.points = &points;
       pic.grid = &grid;
       map::ScreenCanvas canvas(screen);

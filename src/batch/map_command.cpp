@@ -21,7 +21,7 @@ platform::PixelImage MapImage(const std::vector<map::MapPoint>& points, const ma
   map::MapPicture pic;
   pic.title = name + ": " + map::ComponentName(options.component) + " (" +
               map::ComponentUnit(options.component) + ")";
-  pic.method = map::MethodText(options, grid.spec);
+  pic.method = map::MethodText(options, grid.plan);
   pic.component = options.component;
   pic.points = &points;
   pic.grid = &grid;
@@ -45,14 +45,14 @@ std::string WriteMap(const platform::MapModule& module, const store::SurveyStore
   if (command.geotiff) {
     const std::string tif = stem + ".TIF";
     double gt[6];
-    grid.spec.geotransform(gt);
-    if (!module.WriteGeoTiff(tif, grid.values, grid.spec.nx, grid.spec.ny, gt, command.epsg, error)) {
+    grid.plan.geotransform(gt);
+    if (!module.WriteGeoTiff(tif, grid.values, grid.plan.nx, grid.plan.ny, gt, command.epsg, error)) {
       throw Failure(tif + ": " + error);
     }
     done += ", " + tif;
   }
-  return done + ": " + std::to_string(points.size()) + " points, " + std::to_string(grid.spec.nx) +
-         " x " + std::to_string(grid.spec.ny) + " cells";
+  return done + ": " + std::to_string(points.size()) + " points, " + std::to_string(grid.plan.nx) +
+         " x " + std::to_string(grid.plan.ny) + " cells";
 }
 
 }  // namespace batch

@@ -77,7 +77,7 @@ Between Place(double f, int nodes) {
 // The grid's value between its nodes: bilinear between the four nodes
 // around it, the nearest node's where one of them has no data.
 bool Sample(const SurveyGrid& g, const Between& col, const Between& row, double& value) {
-  const size_t nx = g.spec.nx;
+  const size_t nx = g.plan.nx;
   const float* r0 = &g.values[static_cast<size_t>(row.before) * nx];
   const float* r1 = &g.values[static_cast<size_t>(row.after) * nx];
   const float v00 = r0[col.before], v10 = r0[col.after], v01 = r1[col.before], v11 = r1[col.after];
@@ -222,12 +222,12 @@ void ImageCanvas::Text(int row, int col, const std::string& text, Ink ink) {
 
 // ---- layout and numbers
 
-MapLayout LayOut(const GridSpec& spec, int width, int height) {
+MapLayout LayOut(const GridPlan& plan, int width, int height) {
   MapLayout l;
   constexpr int kLeft = 16, kTop = 48, kRight = 112, kBottom = 48;
   const int avail_w = std::max(16, width - kLeft - kRight);
   const int avail_h = std::max(16, height - kTop - kBottom);
-  const double gw = spec.cell * spec.nx, gh = spec.cell * spec.ny;
+  const double gw = plan.cell * plan.nx, gh = plan.cell * plan.ny;
   l.scale = std::min(avail_w / gw, avail_h / gh);
   l.map_w = std::clamp(static_cast<int>(std::lround(gw * l.scale)), 1, avail_w);
   l.map_h = std::clamp(static_cast<int>(std::lround(gh * l.scale)), 1, avail_h);
@@ -287,7 +287,7 @@ std::string TickText(double value, double step) {
 
 void DrawMap(Canvas& c, const MapPicture& pic) {
   const SurveyGrid& g = *pic.grid;
-  const GridSpec& s = g.spec;
+  const GridPlan& s = g.plan;
   c.Fill(Ink::kBackground);
   const MapLayout l = LayOut(s, c.width(), c.height());
   const double range = g.high > g.low ? g.high - g.low : 0;

@@ -88,7 +88,7 @@ struct MapLayout {
   int label_col = 0;                                // column of its values
   int scale_row = 0;                                // text row under the scale bar
 };
-MapLayout LayOut(const GridSpec& spec, int width, int height);
+MapLayout LayOut(const GridPlan& plan, int width, int height);
 
 // A round length for the scale bar: 1, 2 or 5 times a power of ten, at
 // most `longest`.

@@ -8,7 +8,7 @@
 
 namespace map {
 
-void GridSpec::geotransform(double (&gt)[6]) const {
+void GridPlan::geotransform(double (&gt)[6]) const {
   gt[0] = x_min;
   gt[1] = cell;
   gt[2] = 0;
@@ -17,7 +17,7 @@ void GridSpec::geotransform(double (&gt)[6]) const {
   gt[5] = -cell;
 }
 
-bool PlanGrid(const std::vector<MapPoint>& points, double cell, GridSpec& spec, std::string& error) {
+bool PlanGrid(const std::vector<MapPoint>& points, double cell, GridPlan& plan, std::string& error) {
   if (points.empty()) {
     error = "there are no points to map";
     return false;
@@ -41,25 +41,25 @@ bool PlanGrid(const std::vector<MapPoint>& points, double cell, GridSpec& spec, 
             std::to_string(static_cast<uint64_t>(ny)) + " cells is too large (choose a larger cell size)";
     return false;
   }
-  spec.cell = cell;
-  spec.nx = static_cast<unsigned>(nx);
-  spec.ny = static_cast<unsigned>(ny);
+  plan.cell = cell;
+  plan.nx = static_cast<unsigned>(nx);
+  plan.ny = static_cast<unsigned>(ny);
   // Centred on the points, so the margin is the same on both sides.
-  spec.x_min = (x0 + x1) / 2 - spec.nx * cell / 2;
-  spec.y_max = (y0 + y1) / 2 + spec.ny * cell / 2;
+  plan.x_min = (x0 + x1) / 2 - plan.nx * cell / 2;
+  plan.y_max = (y0 + y1) / 2 + plan.ny * cell / 2;
   return true;
 }
 
-KorvelGridRequest GridRequest(const MapOptions& options, const GridSpec& spec) {
+KorvelGridRequest GridRequest(const MapOptions& options, const GridPlan& plan) {
   KorvelGridRequest rq{};
   rq.method = options.method == Method::kLinear ? kKorvelGridLinear : kKorvelGridInverseDistance;
   rq.power = options.power;
   rq.radius = options.radius;
-  rq.x_min = spec.x_min;
-  rq.y_max = spec.y_max;
-  rq.cell = spec.cell;
-  rq.nx = spec.nx;
-  rq.ny = spec.ny;
+  rq.x_min = plan.x_min;
+  rq.y_max = plan.y_max;
+  rq.cell = plan.cell;
+  rq.nx = plan.nx;
+  rq.ny = plan.ny;
   rq.nodata = platform::kGridNoData;
   return rq;
 }
@@ -78,14 +78,14 @@ namespace {
 std::string Short(double v) { return NumberText(v, -1); }
 }  // namespace
 
-std::string MethodText(const MapOptions& options, const GridSpec& spec) {
+std::string MethodText(const MapOptions& options, const GridPlan& plan) {
   std::string text;
   if (options.method == Method::kLinear) {
     text = "linear interpolation";
   } else {
     text = "inverse distance, power " + Short(options.power);
   }
-  text += ", cell " + Short(spec.cell) + " m";
+  text += ", cell " + Short(plan.cell) + " m";
   if (options.method == Method::kInverseDistance) {
     text += options.radius > 0 ? ", radius " + Short(options.radius) + " m" : ", radius none";
   }
@@ -106,7 +106,7 @@ namespace map {
 
 bool MakeGrid(const platform::MapModule& module, const std::vector<MapPoint>& points,
               const MapOptions& options, SurveyGrid& grid, std::string& error) {
-  if (!PlanGrid(points, options.cell, grid.spec, error)) return false;
+  if (!PlanGrid(points, options.cell, grid.plan, error)) return false;
   std::vector<double> x, y, z;
   x.reserve(points.size()), y.reserve(points.size()), z.reserve(points.size());
   for (const MapPoint& p : points) {
@@ -115,7 +115,7 @@ bool MakeGrid(const platform::MapModule& module, const std::vector<MapPoint>& po
     z.push_back(Reading(p, options.component));
   }
   ReadingRange(points, options.component, grid.low, grid.high);
-  return module.Grid(GridRequest(options, grid.spec), x, y, z, grid.values, error);
+  return module.Grid(GridRequest(options, grid.plan), x, y, z, grid.values, error);
 }
 
 }  // namespace map

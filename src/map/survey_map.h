@@ -30,7 +30,7 @@ struct MapOptions {
 
 // Where the grid lies: the points' bounding box and a margin, in square
 // cells; node (c, r) is the centre of its cell, row 0 the northernmost.
-struct GridSpec {
+struct GridPlan {
   double x_min = 0, y_max = 0, cell = 1;
   unsigned nx = 0, ny = 0;
   double x_max() const { return x_min + cell * nx; }
@@ -50,10 +50,10 @@ inline constexpr uint64_t kMaxNodes = 16'000'000;
 // cells on every side.  `cell` 0 chooses kDefaultCellsAcross cells over
 // the longer side.  False with the reason when there are no points or the
 // grid would be too large.
-bool PlanGrid(const std::vector<MapPoint>& points, double cell, GridSpec& spec, std::string& error);
+bool PlanGrid(const std::vector<MapPoint>& points, double cell, GridPlan& plan, std::string& error);
 
 // The request the map module grids with.
-KorvelGridRequest GridRequest(const MapOptions& options, const GridSpec& spec);
+KorvelGridRequest GridRequest(const MapOptions& options, const GridPlan& plan);
 
 // The reading of the chosen component.
 inline float Reading(const MapPoint& p, char component) { return component == 'I' ? p.inph : p.cond; }
@@ -67,12 +67,12 @@ const char* ComponentUnit(char component);
 // "Conductivity" or "Inphase".
 const char* ComponentName(char component);
 // How the grid was made, e.g. "inverse distance, power 2, cell 5 m, radius none".
-std::string MethodText(const MapOptions& options, const GridSpec& spec);
+std::string MethodText(const MapOptions& options, const GridPlan& plan);
 
 // A grid made: its place, its values (row 0 the northernmost, no-data nodes
 // kGridNoData) and the range of the points' readings.
 struct SurveyGrid {
-  GridSpec spec;
+  GridPlan plan;
   std::vector<float> values;
   float low = 0, high = 0;
 };

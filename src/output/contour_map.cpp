@@ -50,7 +50,7 @@ void ShowContourMap(korvel::Korvel& k, const std::vector<map::MapPoint>& points,
     options.method = which == 1 ? map::Method::kLinear : map::Method::kInverseDistance;
     map::MapPicture pic;
     pic.title = title;
-    pic.method = map::MethodText(options, grids[which].spec);
+    pic.method = map::MethodText(options, grids[which].plan);
     pic.hint = kMapScreenHint;
     pic.component = options.component;
     pic.points = &points;

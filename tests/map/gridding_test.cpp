@@ -105,7 +105,7 @@ TEST(MakeGrid, GridsTheChosenComponentOverThePlannedGrid) {
   ASSERT_TRUE(map::MakeGrid(Module(), points, options, grid, error)) << error;
   EXPECT_EQ(grid.low, -4);
   EXPECT_EQ(grid.high, -1);
-  ASSERT_EQ(grid.values.size(), static_cast<size_t>(grid.spec.nx) * grid.spec.ny);
+  ASSERT_EQ(grid.values.size(), static_cast<size_t>(grid.plan.nx) * grid.plan.ny);
   // Every node by inverse distance lies within the readings' range.
   for (float v : grid.values) {
     EXPECT_GE(v, -4.0f - 1e-4f);
@@ -115,39 +115,39 @@ TEST(MakeGrid, GridsTheChosenComponentOverThePlannedGrid) {
 
 TEST(PlanGrid, CoversTheBoxWithTwoCellsToSpareOnEverySide) {
   std::vector<map::MapPoint> points{{100, 200, 0, 0, 1}, {150, 260, 0, 0, 1}};
-  map::GridSpec spec;
+  map::GridPlan plan;
   std::string error;
-  ASSERT_TRUE(map::PlanGrid(points, 5, spec, error)) << error;
-  EXPECT_EQ(spec.cell, 5);
-  EXPECT_EQ(spec.nx, 14u);  // 50 m + 2 x 10 m margin
-  EXPECT_EQ(spec.ny, 16u);  // 60 m + 2 x 10 m
-  EXPECT_DOUBLE_EQ(spec.x_min, 90);
-  EXPECT_DOUBLE_EQ(spec.y_max, 270);
-  EXPECT_DOUBLE_EQ(spec.node_x(0), 92.5);
-  EXPECT_DOUBLE_EQ(spec.node_y(0), 267.5);
+  ASSERT_TRUE(map::PlanGrid(points, 5, plan, error)) << error;
+  EXPECT_EQ(plan.cell, 5);
+  EXPECT_EQ(plan.nx, 14u);  // 50 m + 2 x 10 m margin
+  EXPECT_EQ(plan.ny, 16u);  // 60 m + 2 x 10 m
+  EXPECT_DOUBLE_EQ(plan.x_min, 90);
+  EXPECT_DOUBLE_EQ(plan.y_max, 270);
+  EXPECT_DOUBLE_EQ(plan.node_x(0), 92.5);
+  EXPECT_DOUBLE_EQ(plan.node_y(0), 267.5);
   double gt[6];
-  spec.geotransform(gt);
+  plan.geotransform(gt);
   EXPECT_EQ(std::vector<double>(gt, gt + 6), (std::vector<double>{90, 5, 0, 270, 0, -5}));
 
   // Without a cell size: 250 cells over the longer side.
-  ASSERT_TRUE(map::PlanGrid(points, 0, spec, error));
-  EXPECT_DOUBLE_EQ(spec.cell, 60.0 / map::kDefaultCellsAcross);
+  ASSERT_TRUE(map::PlanGrid(points, 0, plan, error));
+  EXPECT_DOUBLE_EQ(plan.cell, 60.0 / map::kDefaultCellsAcross);
   // One point alone still gets a grid round it.
-  ASSERT_TRUE(map::PlanGrid({{5, 5, 0, 0, 1}}, 0, spec, error));
-  EXPECT_GT(spec.nx, 0u);
-  EXPECT_LT(spec.x_min, 5);
-  EXPECT_GT(spec.x_max(), 5);
+  ASSERT_TRUE(map::PlanGrid({{5, 5, 0, 0, 1}}, 0, plan, error));
+  EXPECT_GT(plan.nx, 0u);
+  EXPECT_LT(plan.x_min, 5);
+  EXPECT_GT(plan.x_max(), 5);
 }
 
 TEST(PlanGrid, RefusesNoPointsAndGridsTooLarge) {
-  map::GridSpec spec;
+  map::GridPlan plan;
   std::string error;
-  EXPECT_FALSE(map::PlanGrid({}, 1, spec, error));
+  EXPECT_FALSE(map::PlanGrid({}, 1, plan, error));
   EXPECT_NE(error.find("no points"), std::string::npos);
-  EXPECT_FALSE(map::PlanGrid({{0, 0, 0, 0, 1}, {100000, 100000, 0, 0, 1}}, 1, spec, error));
+  EXPECT_FALSE(map::PlanGrid({{0, 0, 0, 0, 1}, {100000, 100000, 0, 0, 1}}, 1, plan, error));
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
-  EXPECT_FALSE(map::PlanGrid({{0, 0, 0, 0, 1}}, -1, spec, error));
-  EXPECT_FALSE(map::PlanGrid({{0, 0, 0, 0, 1}}, std::numeric_limits<double>::quiet_NaN(), spec, error));
+  EXPECT_FALSE(map::PlanGrid({{0, 0, 0, 0, 1}}, -1, plan, error));
+  EXPECT_FALSE(map::PlanGrid({{0, 0, 0, 0, 1}}, std::numeric_limits<double>::quiet_NaN(), plan, error));
 }
 
 TEST(MapModuleLoading, AMissingModuleIsNamedInTheReason) {

@@ -63,7 +63,7 @@ struct SmallMap {
   map::SurveyGrid grid;
   map::MapPicture pic;
   SmallMap() {
-    grid.spec = {0, 20, 10, 4, 2};
+    grid.plan = {0, 20, 10, 4, 2};
     const float nd = static_cast<float>(platform::kGridNoData);
     grid.values = {10, 15, nd, nd, 15, 20, nd, nd};
     grid.low = 10;
@@ -81,7 +81,7 @@ TEST(DrawMap, NoDataIsBackgroundAndDataIsOnTheRamp) {
   platform::PixelImage image(640, 480);
   map::ImageCanvas canvas(image);
   map::DrawMap(canvas, m.pic);
-  const map::MapLayout l = map::LayOut(m.grid.spec, 640, 480);
+  const map::MapLayout l = map::LayOut(m.grid.plan, 640, 480);
   auto at_world = [&](double x, double y) {
     return image.rgb(l.map_x + static_cast<int>(x * l.scale), l.map_y + static_cast<int>((20 - y) * l.scale));
   };
@@ -106,7 +106,7 @@ TEST(DrawMap, LinesJoinTheirPointsButNotAcrossASegmentStart) {
   platform::PixelImage image(640, 480);
   map::ImageCanvas canvas(image);
   map::DrawMap(canvas, m.pic);
-  const map::MapLayout l = map::LayOut(m.grid.spec, 640, 480);
+  const map::MapLayout l = map::LayOut(m.grid.plan, 640, 480);
   auto px = [&](double x, double y) {
     return image.rgb(l.map_x + static_cast<int>(std::floor(x * l.scale)), l.map_y + static_cast<int>(std::floor((20 - y) * l.scale)));
   };
@@ -139,7 +139,7 @@ TEST(DrawMap, OnTheScreenInBandsWithItsTextInTheCells) {
   EXPECT_NE(all.find("0 "), std::string::npos);  // the scale bar starts at 0
   EXPECT_NE(all.find(" m"), std::string::npos);
   // Inside the map only the ramp's colours, the lines, points and black.
-  const map::MapLayout l = map::LayOut(m.grid.spec, 640, 480);
+  const map::MapLayout l = map::LayOut(m.grid.plan, 640, 480);
   std::set<int> colours;
   for (int y = l.map_y; y < l.map_y + l.map_h; ++y) {
     for (int x = l.map_x; x < l.map_x + l.map_w; ++x) colours.insert(screen.Point(x, y));
