@@ -12,6 +12,7 @@ packages=(
   hp2xx librsvg2-bin python3
   libcli11-dev dpkg-dev
   libgdal-dev gdal-bin
+  libtbb-dev
 )
 missing=()
 for p in "${packages[@]}"; do

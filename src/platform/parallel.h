@@ -1,0 +1,34 @@
+#pragma once
+// Work spread over the machine's cores.  Long, regular work (a large logger
+// pair, a folder of files to export, the curves of a printer plot) is cut
+// into pieces that run at once on worker threads; what the pieces produce
+// is put together in their own order, so that the result is byte for byte
+// the result of doing them one after another.
+//
+// An exception thrown by a piece stops the pieces not yet started and
+// reaches the caller (the first one thrown, if several are).
+#include <cstddef>
+#include <functional>
+
+namespace platform {
+
+// Runs work(i) for every i in [0, count), several at once; returns when all
+// have run.
+void ParallelFor(size_t count, const std::function<void(size_t index)>& work);
+
+// A pipeline of items through `slots` places the caller holds:
+//   fill(slot)  one at a time, in order: puts the next item in the place, or
+//               returns false when there are no more;
+//   work(slot)  on any thread, several items at once;
+//   drain(slot) one at a time, in the order the items were filled.
+// At most `slots` items are under way at once, and a place is filled again
+// only after its previous item was drained, so the memory the caller holds
+// does not grow with the number of items.  slots of 0 is taken as 1.
+void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
+                 const std::function<void(size_t slot)>& work,
+                 const std::function<void(size_t slot)>& drain);
+
+// The number of pieces worth cutting work into at once on this machine.
+size_t WorkerCount();
+
+}  // namespace platform

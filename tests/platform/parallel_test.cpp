@@ -1,0 +1,80 @@
+#include "platform/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ParallelFor, EveryIndexRunsOnceAndAThrowReachesTheCaller) {
+  for (size_t count : {0u, 1u, 7u, 5000u}) {
+    std::vector<std::atomic<int>> runs(count);
+    platform::ParallelFor(count, [&](size_t i) { ++runs[i]; });
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << count << " at " << i;
+  }
+  EXPECT_THROW(platform::ParallelFor(100, [](size_t i) {
+                 if (i == 42) throw std::runtime_error("piece 42");
+               }),
+               std::runtime_error);
+}
+
+// Items numbered in fill order, worked on at once, drained: the drained
+// order is the filled order, and no place is filled while its item is
+// still under way (a place filled twice before its drain would lose one).
+TEST(RunPipeline, DrainsInFillOrderWithoutReusingABusyPlace) {
+  for (size_t slots : {0u, 1u, 3u, 16u}) {
+    const size_t places = slots == 0 ? 1 : slots;
+    std::vector<int> item(places, -1);
+    std::vector<std::atomic<int>> busy(places);
+    std::vector<int> drained;
+    int next = 0;
+    bool overlap = false;
+    platform::RunPipeline(
+        slots,
+        [&](size_t slot) {
+          if (next == 2000) return false;
+          if (busy[slot].exchange(1) != 0) overlap = true;
+          item[slot] = next++;
+          return true;
+        },
+        [&](size_t slot) { item[slot] = item[slot] * 3 + 1; },
+        [&](size_t slot) {
+          drained.push_back((item[slot] - 1) / 3);
+          busy[slot] = 0;
+        });
+    EXPECT_FALSE(overlap) << slots;
+    ASSERT_EQ(drained.size(), 2000u) << slots;
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(drained[static_cast<size_t>(i)], i) << slots;
+  }
+}
+
+TEST(RunPipeline, AThrowInAnyStageReachesTheCallerAndStopsFilling) {
+  for (int stage = 0; stage < 3; ++stage) {
+    int filled = 0;
+    auto maybe_throw = [&](int at) {
+      if (at == stage) throw std::runtime_error("stage " + std::to_string(stage));
+    };
+    std::vector<int> item(4);
+    EXPECT_THROW(platform::RunPipeline(
+                     4,
+                     [&](size_t slot) {
+                       if (filled == 10) maybe_throw(0);
+                       item[slot] = filled++;
+                       return filled < 1000000;
+                     },
+                     [&](size_t slot) {
+                       if (item[slot] == 10) maybe_throw(1);
+                     },
+                     [&](size_t slot) {
+                       if (item[slot] == 10) maybe_throw(2);
+                     }),
+                 std::runtime_error)
+        << stage;
+    EXPECT_LT(filled, 1000) << stage;
+  }
+}
+
+}  // namespace
