@@ -255,6 +255,11 @@ class Files {
   // entry found case-insensitively component by component: the exact name
   // first, then the folder's index of names, platform/folder_index.h).
   static std::string HostPath(std::string_view name);
+  // The folder a user's folder name refers to, as one text whatever the
+  // spelling ("out", "./OUT/", "/home/ann/out" give the same): the host's
+  // full path of HostPath(folder), or HostPath(folder) when it cannot be
+  // had (no such folder).  Safe to call from several threads.
+  static std::string FolderIdentity(std::string_view folder);
 
  private:
   struct Slot;
