@@ -9,6 +9,9 @@
 //                     XYZ contour file (both components, lines along X);
 //                     "x_plain_read" over a plain read of the data files.
 //   BM_BatchCsv       the same as CSV tables.
+//                     Both also report "x_safe_write": the time over writing
+//                     the same output files once more by safe replacement at
+//                     once over the cores (what the disk's flushes take).
 // The data are made in a temporary folder of this program's own and removed
 // at its end.  Each pair holds what one store takes (5 lines of 1200
 // readings), so that every converted file can be exported.
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +31,7 @@
 #include "batch/batch.h"
 #include "batch/inputs.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "store/survey_store.h"
 
 namespace {
@@ -153,14 +158,37 @@ void BM_BatchConvert(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     ConvertAll(s, &state);
-    convert += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);  // the time shown is the command's
+    convert += took;
     plain += PlainRead(s.files, bytes);
   }
   state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
   state.counters["logger_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["x_plain_read"] = convert / plain;
 }
-BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+
+// What the disk takes of an export: the files just written, written once
+// more by safe replacement (temporary name, fsync, rename) at once over the
+// cores, with no loading and no formatting; their bytes are read first,
+// untimed.
+double SafeWriteAgain(const Survey& s, const std::string& extension, int64_t& bytes) {
+  std::vector<std::string> names, texts;
+  bytes = 0;
+  for (const std::string& in : s.outputs) {
+    names.push_back(batch::OutputName(in, "", extension));
+    std::ifstream f(names.back(), std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    bytes += static_cast<int64_t>(texts.back().size());
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  platform::ParallelFor(names.size(), [&](size_t i) {
+    platform::Files files;
+    batch::WriteWholeFile(files, names[i], texts[i]);
+  });
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // Every converted file exported, as `korvel-batch contour -f generic -c B -g 1
 // --interval 25 --first 100` or `csv` with the same geometry does it.
@@ -178,25 +206,30 @@ void Export(benchmark::State& state, bool csv) {
   job.extension = csv ? ".CSV" : ".TXT";
   const std::string expect =
       ": " + std::to_string(kLinesPerPair * kReadingsPerLine) + (csv ? " rows" : " data points");
-  double work = 0, plain = 0;
-  int64_t bytes = 0;
+  double work = 0, plain = 0, safe = 0;
+  int64_t bytes = 0, written = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     CheckedReport report(&state, expect);
     batch::ExportInputs(s.outputs, job, report);
-    work += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);  // the time shown is the command's
+    work += took;
     plain += PlainRead(s.outputs, bytes);
+    safe += SafeWriteAgain(s, job.extension, written);
   }
   state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
   state.counters["data_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["written_MB"] = static_cast<double>(written) / 1e6;
   state.counters["x_plain_read"] = work / plain;
+  state.counters["x_safe_write"] = work / safe;
 }
 
 void BM_BatchContour(benchmark::State& state) { Export(state, false); }
-BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 void BM_BatchCsv(benchmark::State& state) { Export(state, true); }
-BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 }  // namespace
 
