@@ -167,7 +167,7 @@ void BM_BatchConvert(benchmark::State& state) {
   state.counters["logger_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["x_plain_read"] = convert / plain;
 }
-BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // What the disk takes of an export: the files just written, written once
 // more by safe replacement (temporary name, fsync, rename) at once over the
@@ -226,10 +226,10 @@ void Export(benchmark::State& state, bool csv) {
 }
 
 void BM_BatchContour(benchmark::State& state) { Export(state, false); }
-BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_BatchCsv(benchmark::State& state) { Export(state, true); }
-BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

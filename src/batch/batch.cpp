@@ -175,7 +175,7 @@ int ConvertPair(platform::Files& files, const PairNames& names, ui::Variant vari
   logger::ConversionResult r;
   try {
     r = logger::ConvertLoggerFiles(files, names.header, names.data, temporary, variant);
-    platform::RenameFile(temporary, names.output);
+    platform::Files::RenameOver(temporary, names.output);
   } catch (const DosError& e) {
     files.CloseAll();
     try {

@@ -356,6 +356,21 @@ BlockScanner CurrentScanner() {
   return scan;
 }
 
+// rename(2) of `from` over `to`, the file `to` names before (if any) held
+// open across it: the rename then does not drop the last reference to the
+// older file, which would free its blocks (on a disk mounted with discard,
+// a wait for the device) while the folder is locked against every other
+// name made, renamed or looked up in it; the blocks are freed at the close
+// after it instead.  Returns rename's result, errno set as it left it.
+int RenameOverHeld(const char* from, const char* to) {
+  const int older = ::open(to, O_PATH | O_CLOEXEC | O_NOFOLLOW);  // a reference, no opening
+  const int r = ::rename(from, to);
+  const int err = errno;
+  if (older >= 0) ::close(older);
+  errno = err;
+  return r;
+}
+
 // A disk file with its own read and write buffers.  A file being replaced
 // is written under its temporary name (path_) and renamed to target_ when
 // it is closed complete.
@@ -534,7 +549,7 @@ class FileChannel : public Channel {
       if (replacing()) ::unlink(path_.c_str());
       ThrowErrno(err, replacing() ? target_ : path_, true);
     }
-    if (replacing() && ::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (replacing() && RenameOverHeld(path_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
       ::unlink(path_.c_str());
       ThrowErrno(err, target_, true);
@@ -1367,6 +1382,12 @@ std::string Files::HostPath(std::string_view name) {
   }
   if (trailing && !result.empty() && result.back() != '/') result += '/';
   return result.empty() ? std::string(".") : result;
+}
+
+void Files::RenameOver(std::string_view from, std::string_view to) {
+  const std::string src = HostPath(from);
+  const std::string dst = HostPath(to);
+  if (RenameOverHeld(src.c_str(), dst.c_str()) != 0) ThrowErrno(errno, dst, true);
 }
 
 std::string Files::FolderIdentity(std::string_view folder) {
