@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/inputs.h"
 #include "batch/map_command.h"
 #include "batch/plots.h"
 #include "output/plotter_settings.h"
@@ -79,28 +80,52 @@ void AddGeometry(CLI::App* cmd, Geometry& g) {
   cmd->add_option("-l,--line", g.lines, "Write only this line (repeatable; default: every line)");
 }
 
-// Runs `one` for every input; names each failure on stderr.
+// What the user sees of the inputs on stderr: each failure named; on a
+// terminal, the input under way and what each one came to.
+class StderrReport : public batch::Report {
+ public:
+  explicit StderrReport(size_t count) : count_(count), progress_(isatty(STDERR_FILENO) != 0) {}
+  void Next(size_t index, const std::string& input) override {
+    if (progress_) std::cerr << "\r\x1b[K[" << index + 1 << "/" << count_ << "] " << input << std::flush;
+  }
+  void Done(size_t, const std::string&, const batch::Outcome& outcome) override {
+    if (!outcome.failed) {
+      if (progress_) std::cerr << "\r\x1b[K" << outcome.text << "\n";
+      return;
+    }
+    if (progress_) std::cerr << "\r\x1b[K";
+    std::cerr << "korvel-batch: " << outcome.text << "\n";
+    ++failed_;
+  }
+  // The exit status: 1 when any input failed.
+  int Finish() const {
+    if (progress_ && failed_ > 0) std::cerr << failed_ << " of " << count_ << " failed\n";
+    return failed_ > 0 ? 1 : 0;
+  }
+
+ private:
+  size_t count_;
+  bool progress_;
+  size_t failed_ = 0;
+};
+
+// Runs `one` for every input, one after another; names each failure on
+// stderr.
 int ForEachInput(const std::vector<std::string>& inputs,
                  const std::function<std::string(const std::string&)>& one) {
-  const bool progress = isatty(STDERR_FILENO) != 0;
-  int failed = 0;
+  StderrReport report(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (progress) {
-      std::cerr << "\r\x1b[K[" << i + 1 << "/" << inputs.size() << "] " << inputs[i] << std::flush;
-    }
+    report.Next(i, inputs[i]);
+    batch::Outcome outcome;
     try {
-      const std::string done = one(inputs[i]);
-      if (progress) std::cerr << "\r\x1b[K" << done << "\n";
+      outcome.text = one(inputs[i]);
     } catch (const batch::Failure& e) {
-      if (progress) std::cerr << "\r\x1b[K";
-      std::cerr << "korvel-batch: " << e.what() << "\n";
-      ++failed;
+      outcome.failed = true;
+      outcome.text = e.what();
     }
+    report.Done(i, inputs[i], outcome);
   }
-  if (progress && failed > 0) {
-    std::cerr << failed << " of " << inputs.size() << " failed\n";
-  }
-  return failed > 0 ? 1 : 0;
+  return report.Finish();
 }
 
 std::string Destination(const Common& c, const std::string& input, const std::string& ext) {
@@ -326,11 +351,9 @@ int main(int argc, char** argv) {
   try {
     if (convert->parsed()) {
       const ui::Variant v = variant == "pikolan" ? ui::Variant::kPikolan : ui::Variant::kKorvel;
-      return ForEachInput(convert_c.inputs, [&](const std::string& in) {
-        const batch::PairNames names = batch::LoggerPairNames(in, convert_c.output_dir);
-        const int lines = batch::ConvertPair(files, names, v);
-        return names.output + ": " + std::to_string(lines) + " lines";
-      });
+      StderrReport report(convert_c.inputs.size());
+      batch::ConvertInputs(convert_c.inputs, convert_c.output_dir, v, report);
+      return report.Finish();
     }
     if (list->parsed()) {
       return ForEachInput(list_c.inputs, [&](const std::string& in) {
@@ -347,21 +370,16 @@ int main(int argc, char** argv) {
       const Common& c = is_csv ? csv_c : contour_c;
       const Geometry& g = is_csv ? csv_g : contour_g;
       const char format = g.format == "generic" ? 'A' : g.format == "surfer" ? 'S' : 'G';
-      const batch::GeometryOptions o = GeometryFrom(c, g, format);
-      const std::string ext = is_csv ? ".CSV" : format == 'A' ? ".TXT" : format == 'S' ? ".DAT" : ".XYZ";
-      return ForEachInput(c.inputs, [&](const std::string& in) {
-        batch::LoadDataFile(files, in, {c.mode, c.orient, ""}, *store);
-        int count = 0;
-        const std::string text = is_csv ? batch::CsvText(*store, o, count)
-                                        : batch::ContourText(*store, o, count);
-        const std::string out = Destination(c, in, ext);
-        if (count == 0) {
-          throw batch::Failure(in + ": There is not data written into file (check component, "
-                                    "mode, orientation and the lines' coordinates)");
-        }
-        batch::WriteWholeFile(files, out, text);
-        return out + ": " + std::to_string(count) + (is_csv ? " rows" : " data points");
-      });
+      batch::ExportJob job;
+      job.geometry = GeometryFrom(c, g, format);
+      job.load = {c.mode, c.orient, ""};
+      job.csv = is_csv;
+      job.extension = is_csv ? ".CSV" : format == 'A' ? ".TXT" : format == 'S' ? ".DAT" : ".XYZ";
+      job.output_dir = c.output_dir;
+      job.output = c.output;
+      StderrReport report(c.inputs.size());
+      batch::ExportInputs(c.inputs, job, report);
+      return report.Finish();
     }
     if (map_cmd->parsed()) return RunMapCommand(files, *store, map_args);
     if (screen->parsed()) {

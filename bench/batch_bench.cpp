@@ -1,7 +1,7 @@
 // korvel-batch on a large survey: many logger pairs (about 200 MB of logger
-// data) converted, and the converted files exported, through the batch code
-// the command runs (batch::ConvertPair, LoadDataFile, ContourText, CsvText,
-// WriteWholeFile).
+// data) converted, and the converted files exported, through the routines the
+// command runs (batch::ConvertInputs, batch::ExportInputs: the inputs done at
+// once over the cores).
 //   BM_BatchConvert   every pair converted; counter "x_plain_read" is the
 //                     time over a plain buffered read of the same logger
 //                     files.  Target: within 2.
@@ -9,6 +9,9 @@
 //                     XYZ contour file (both components, lines along X);
 //                     "x_plain_read" over a plain read of the data files.
 //   BM_BatchCsv       the same as CSV tables.
+//                     Both also report "x_safe_write": the time over writing
+//                     the same output files once more by safe replacement at
+//                     once over the cores (what the disk's flushes take).
 // The data are made in a temporary folder of this program's own and removed
 // at its end.  Each pair holds what one store takes (5 lines of 1200
 // readings), so that every converted file can be exported.
@@ -19,12 +22,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/inputs.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "store/survey_store.h"
 
 namespace {
@@ -119,16 +126,29 @@ double PlainRead(const std::vector<std::string>& files, int64_t& bytes) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Every pair converted, as `korvel-batch convert -d OUT H*` does it.
-void ConvertAll(const Survey& s, benchmark::State* state) {
-  platform::Files files;
-  for (const std::string& h : s.headers) {
-    const batch::PairNames names = batch::LoggerPairNames(h, s.out.string());
-    if (batch::ConvertPair(files, names, ui::Variant::kKorvel) != kLinesPerPair && state) {
-      state->SkipWithError(("not every line converted: " + h).c_str());
-      return;
+// Stops the benchmark at an input that failed or did not come out whole.
+class CheckedReport : public batch::Report {
+ public:
+  CheckedReport(benchmark::State* state, std::string expect) : state_(state), expect_(std::move(expect)) {}
+  void Done(size_t, const std::string& input, const batch::Outcome& outcome) override {
+    const bool whole = outcome.text.size() >= expect_.size() &&
+                       outcome.text.compare(outcome.text.size() - expect_.size(), expect_.size(), expect_) == 0;
+    if ((outcome.failed || !whole) && state_ != nullptr && !stopped_) {
+      stopped_ = true;
+      state_->SkipWithError(("not done whole: " + input + ": " + outcome.text).c_str());
     }
   }
+
+ private:
+  benchmark::State* state_;
+  std::string expect_;
+  bool stopped_ = false;
+};
+
+// Every pair converted, as `korvel-batch convert -d OUT H*` does it.
+void ConvertAll(const Survey& s, benchmark::State* state) {
+  CheckedReport report(state, ": " + std::to_string(kLinesPerPair) + " lines");
+  batch::ConvertInputs(s.headers, s.out.string(), ui::Variant::kKorvel, report);
 }
 
 void BM_BatchConvert(benchmark::State& state) {
@@ -138,54 +158,78 @@ void BM_BatchConvert(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     ConvertAll(s, &state);
-    convert += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);  // the time shown is the command's
+    convert += took;
     plain += PlainRead(s.files, bytes);
   }
   state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
   state.counters["logger_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["x_plain_read"] = convert / plain;
 }
-BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-// Every converted file exported, as `korvel-batch contour` or `csv` does it.
+// What the disk takes of an export: the files just written, written once
+// more by safe replacement (temporary name, fsync, rename) at once over the
+// cores, with no loading and no formatting; their bytes are read first,
+// untimed.
+double SafeWriteAgain(const Survey& s, const std::string& extension, int64_t& bytes) {
+  std::vector<std::string> names, texts;
+  bytes = 0;
+  for (const std::string& in : s.outputs) {
+    names.push_back(batch::OutputName(in, "", extension));
+    std::ifstream f(names.back(), std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    bytes += static_cast<int64_t>(texts.back().size());
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  platform::ParallelFor(names.size(), [&](size_t i) {
+    platform::Files files;
+    batch::WriteWholeFile(files, names[i], texts[i]);
+  });
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Every converted file exported, as `korvel-batch contour -f generic -c B -g 1
+// --interval 25 --first 100` or `csv` with the same geometry does it.
 void Export(benchmark::State& state, bool csv) {
   Survey& s = TheSurvey();
   if (!fs::exists(s.outputs.back())) ConvertAll(s, &state);
-  batch::GeometryOptions o;
-  o.settings.format = output::ContourFormat::kGeneric;
-  o.settings.component = 'B';
-  o.settings.geometry = output::kAlongXInterval;
-  o.settings.interval = 25;
-  o.first = 100;
-  double work = 0, plain = 0;
-  int64_t bytes = 0;
-  auto store = std::make_unique<store::SurveyStore>();
+  batch::ExportJob job;
+  job.geometry.settings.format = output::ContourFormat::kGeneric;
+  job.geometry.settings.component = 'B';
+  job.geometry.settings.geometry = output::kAlongXInterval;
+  job.geometry.settings.interval = 25;
+  job.geometry.first = 100;
+  job.load = {'V', '1', ""};
+  job.csv = csv;
+  job.extension = csv ? ".CSV" : ".TXT";
+  const std::string expect =
+      ": " + std::to_string(kLinesPerPair * kReadingsPerLine) + (csv ? " rows" : " data points");
+  double work = 0, plain = 0, safe = 0;
+  int64_t bytes = 0, written = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    platform::Files files;
-    for (const std::string& in : s.outputs) {
-      batch::LoadDataFile(files, in, {'V', '1', ""}, *store);
-      int count = 0;
-      const std::string text = csv ? batch::CsvText(*store, o, count) : batch::ContourText(*store, o, count);
-      if (count != kLinesPerPair * kReadingsPerLine) {
-        state.SkipWithError(("not every point written: " + in).c_str());
-        return;
-      }
-      batch::WriteWholeFile(files, in + (csv ? ".CSV" : ".TXT"), text);
-    }
-    work += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    CheckedReport report(&state, expect);
+    batch::ExportInputs(s.outputs, job, report);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);  // the time shown is the command's
+    work += took;
     plain += PlainRead(s.outputs, bytes);
+    safe += SafeWriteAgain(s, job.extension, written);
   }
   state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
   state.counters["data_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["written_MB"] = static_cast<double>(written) / 1e6;
   state.counters["x_plain_read"] = work / plain;
+  state.counters["x_safe_write"] = work / safe;
 }
 
 void BM_BatchContour(benchmark::State& state) { Export(state, false); }
-BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_BatchCsv(benchmark::State& state) { Export(state, true); }
-BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

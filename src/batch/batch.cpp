@@ -1,5 +1,6 @@
 #include "batch/batch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -37,13 +38,6 @@ std::string WithSlash(const std::string& folder) {
 
 [[noreturn]] void FailFile(const std::string& name, const DosError& e) {
   throw Failure(name + ": " + ui::EnterDataFilesErrorText(e.code()));
-}
-
-// The shortest text that reads back as the same float ("18.465", "-0.5").
-std::string Number(float value) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
 }
 
 float ParseNumber(const std::string& text, const std::string& whole) {
@@ -181,7 +175,7 @@ int ConvertPair(platform::Files& files, const PairNames& names, ui::Variant vari
   logger::ConversionResult r;
   try {
     r = logger::ConvertLoggerFiles(files, names.header, names.data, temporary, variant);
-    platform::RenameFile(temporary, names.output);
+    platform::Files::RenameOver(temporary, names.output);
   } catch (const DosError& e) {
     files.CloseAll();
     try {
@@ -271,40 +265,79 @@ std::string CsvText(const store::SurveyStore& s, const GeometryOptions& options,
   std::string text =
       "line name,station,X,Y,conductivity,inphase,mode,orientation,marker,segment start,comment\r\n";
   rows = 0;
+  // A row is written up to its comment field as soon as its reading comes;
+  // the comment (the text of the comment markers after it) ends the row
+  // when the next row or the end of the line comes.
+  bool row_open = false;
+  std::string comment;
+  auto end_row = [&] {
+    if (!row_open) return;
+    text += CsvField(comment);
+    text += "\r\n";
+    comment.clear();
+    row_open = false;
+  };
+  // The shortest text that reads back as the same float, as Number().
+  auto put_number = [](char* p, float v) { return std::to_chars(p, p + 32, v).ptr; };
+  // A one-character field, quoted when it needs to be (as CsvField).
+  auto put_char = [](char* p, char c) {
+    if (c != ',' && c != '"' && c != '\r' && c != '\n') {
+      *p++ = c;
+      return p;
+    }
+    const std::string quoted = CsvField(std::string(1, c));
+    return std::copy(quoted.begin(), quoted.end(), p);
+  };
   for (int line = 1; line <= s.LineCount; ++line) {
     const store::ProfileLine& l = s.Line[line];
     if (l.LineMode != set.mode || l.LineOrient != set.orient) continue;
     if (!set.all_lines && !ask.WriteLine(line)) continue;
     output::LinePlacement place;
     if (!output::PlaceLine(s, set, line, running, ask, place)) continue;
-    // The rows of the line; a comment marker adds its text to the row before.
-    std::vector<std::vector<std::string>> table;
+    const std::string name = CsvField(l.LineName);
+    const bool has_cond = l.LineComponent != 'I', has_inph = l.LineComponent != 'Q';
     for (int p = l.LinePointRange[1]; p <= l.LinePointRange[2]; ++p) {
       const store::SurveyPoint& pt = s.Point[p];
       if (pt.PointFlag == store::kCommentMarkerFlag) {
         const float value = l.LineComponent == 'I' ? pt.Inph : pt.Cond;
-        const int comment = static_cast<int>(value - store::kCommentBase + 0.5f);
-        if (!table.empty() && comment >= 1 && comment <= s.CommentCount) {
-          std::string& cell = table.back()[10];
-          cell += (cell.empty() ? "" : "; ") + s.Comment[comment];
+        const int number = static_cast<int>(value - store::kCommentBase + 0.5f);
+        if (row_open && number >= 1 && number <= s.CommentCount) {
+          if (!comment.empty()) comment += "; ";
+          comment += s.Comment[number];
         }
         continue;
       }
+      end_row();
       float x = 0, y = 0;
       output::PointPosition(s, set.geometry, line, place, p, x, y);
-      auto reading = [](float v) { return v > store::kSkippedAbove ? std::string() : Number(v); };
-      const bool has_cond = l.LineComponent != 'I', has_inph = l.LineComponent != 'Q';
-      table.push_back({l.LineName, Number(pt.Station), Number(x), Number(y),
-                       has_cond ? reading(pt.Cond) : "", has_inph ? reading(pt.Inph) : "",
-                       std::string(1, l.LineMode), std::string(1, l.LineOrient),
-                       (pt.PointFlag & store::kFlagMarker) ? "1" : "0",
-                       (pt.PointFlag & store::kFlagSegment) ? "1" : "0", ""});
-    }
-    for (const auto& row : table) {
-      for (size_t i = 0; i < row.size(); ++i) text += (i ? "," : "") + CsvField(row[i]);
-      text += "\r\n";
+      // Four numbers of at most 15 characters and the short fields.
+      char row[4 * 32 + 16];
+      char* q = row;
+      *q++ = ',';
+      q = put_number(q, pt.Station);
+      *q++ = ',';
+      q = put_number(q, x);
+      *q++ = ',';
+      q = put_number(q, y);
+      *q++ = ',';
+      if (has_cond && !(pt.Cond > store::kSkippedAbove)) q = put_number(q, pt.Cond);
+      *q++ = ',';
+      if (has_inph && !(pt.Inph > store::kSkippedAbove)) q = put_number(q, pt.Inph);
+      *q++ = ',';
+      q = put_char(q, l.LineMode);
+      *q++ = ',';
+      q = put_char(q, l.LineOrient);
+      *q++ = ',';
+      *q++ = (pt.PointFlag & store::kFlagMarker) ? '1' : '0';
+      *q++ = ',';
+      *q++ = (pt.PointFlag & store::kFlagSegment) ? '1' : '0';
+      *q++ = ',';
+      text += name;
+      text.append(row, static_cast<size_t>(q - row));
+      row_open = true;
       ++rows;
     }
+    end_row();  // a comment marker reaches no row of the next line
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -355,6 +356,21 @@ BlockScanner CurrentScanner() {
   return scan;
 }
 
+// rename(2) of `from` over `to`, the file `to` names before (if any) held
+// open across it: the rename then does not drop the last reference to the
+// older file, which would free its blocks (on a disk mounted with discard,
+// a wait for the device) while the folder is locked against every other
+// name made, renamed or looked up in it; the blocks are freed at the close
+// after it instead.  Returns rename's result, errno set as it left it.
+int RenameOverHeld(const char* from, const char* to) {
+  const int older = ::open(to, O_PATH | O_CLOEXEC | O_NOFOLLOW);  // a reference, no opening
+  const int r = ::rename(from, to);
+  const int err = errno;
+  if (older >= 0) ::close(older);
+  errno = err;
+  return r;
+}
+
 // A disk file with its own read and write buffers.  A file being replaced
 // is written under its temporary name (path_) and renamed to target_ when
 // it is closed complete.
@@ -533,7 +549,7 @@ class FileChannel : public Channel {
       if (replacing()) ::unlink(path_.c_str());
       ThrowErrno(err, replacing() ? target_ : path_, true);
     }
-    if (replacing() && ::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (replacing() && RenameOverHeld(path_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
       ::unlink(path_.c_str());
       ThrowErrno(err, target_, true);
@@ -735,12 +751,41 @@ void SplitPath(const std::string& path, std::string& dir, std::string& base) {
   }
 }
 
-// The mode bits a new file gets (0666 less the umask).
-mode_t NewFileMode() {
+// The process's umask, read without changing it: umask() can only be read
+// by setting it, and while it is 0 a file made on another thread would get
+// every permission bit (or keep that mask for good, when two threads read
+// it at once).  Linux tells it in /proc/self/status; elsewhere it is read
+// the old way, one thread at a time.
+mode_t CurrentUmask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    size_t len = 0;
+    ssize_t n = 0;
+    while (len < sizeof buf - 1 && ((n = ::read(fd, buf + len, sizeof buf - 1 - len)) > 0 ||
+                                    (n < 0 && errno == EINTR))) {
+      if (n > 0) len += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    buf[len] = '\0';
+    if (const char* at = std::strstr(buf, "\nUmask:")) {
+      at += 7;
+      while (*at == ' ' || *at == '\t') ++at;
+      mode_t mask = 0;
+      bool digits = false;
+      for (; *at >= '0' && *at <= '7'; ++at, digits = true) mask = static_cast<mode_t>(mask * 8 + (*at - '0'));
+      if (digits) return mask;
+    }
+  }
+  static std::mutex mu;
+  std::lock_guard<std::mutex> lock(mu);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+// The mode bits a new file gets (0666 less the umask).
+mode_t NewFileMode() { return 0666 & ~CurrentUmask(); }
 
 [[noreturn]] void ThrowNotAFile(const std::string& path, const char* what) {
   throw DosError(kErrPathFileAccess, "Path/File access error: " + path + " is " + what);
@@ -1337,6 +1382,19 @@ std::string Files::HostPath(std::string_view name) {
   }
   if (trailing && !result.empty() && result.back() != '/') result += '/';
   return result.empty() ? std::string(".") : result;
+}
+
+void Files::RenameOver(std::string_view from, std::string_view to) {
+  const std::string src = HostPath(from);
+  const std::string dst = HostPath(to);
+  if (RenameOverHeld(src.c_str(), dst.c_str()) != 0) ThrowErrno(errno, dst, true);
+}
+
+std::string Files::FolderIdentity(std::string_view folder) {
+  const std::string path = HostPath(folder);
+  std::vector<char> real(PATH_MAX + 1);
+  if (::realpath(path.c_str(), real.data()) == nullptr) return path;
+  return real.data();
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

@@ -255,6 +255,16 @@ class Files {
   // entry found case-insensitively component by component: the exact name
   // first, then the folder's index of names, platform/folder_index.h).
   static std::string HostPath(std::string_view name);
+  // Renames `from` to `to` (replacing a file of that name), as
+  // platform::RenameFile does; an older file `to` named is let go only once
+  // the rename is done, so that freeing its blocks does not hold up the
+  // other names of its folder meanwhile (files written at once).
+  static void RenameOver(std::string_view from, std::string_view to);
+  // The folder a user's folder name refers to, as one text whatever the
+  // spelling ("out", "./OUT/", "/home/ann/out" give the same): the host's
+  // full path of HostPath(folder), or HostPath(folder) when it cannot be
+  // had (no such folder).  Safe to call from several threads.
+  static std::string FolderIdentity(std::string_view folder);
 
  private:
   struct Slot;

@@ -64,9 +64,12 @@ class FolderIndexes {
   std::string Find(const std::string& dir, const std::string& name) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!Ready()) return ReadFolded(dir, name);
+    // The notices first, then the folder's time, so that the time kept
+    // belongs to the notices applied (a change made after them, by another
+    // thread while files are written at once, brings its own notice).
+    TakeNotices();
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ReadFolded(dir, name);
-    TakeNotices();
     Index* ix = nullptr;
     int wd = -1;
     for (auto& [w, i] : indexes_) {
@@ -76,7 +79,13 @@ class FolderIndexes {
         break;
       }
     }
-    // A change the notices did not tell of: read the folder again.
+    // A change the notices did not tell of (yet: one made while the time
+    // was read may be queued since): read the folder again.
+    if (ix != nullptr && !ix->noticed && !SameTime(ix->mtime, st.st_mtim)) {
+      TakeNotices();  // may drop indexes: find this one again
+      const auto again = indexes_.find(wd);
+      ix = again == indexes_.end() ? nullptr : &again->second;
+    }
     if (ix != nullptr && !ix->noticed && !SameTime(ix->mtime, st.st_mtim)) {
       Forget(wd);
       ix = nullptr;

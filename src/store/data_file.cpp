@@ -47,9 +47,6 @@ float ToFloat(double v) {
   return static_cast<float>(v);
 }
 
-float FieldValue(std::string_view record, size_t from, size_t to) {
-  return ToFloat(ui::Val(Columns(record, from, to)));
-}
 
 // The number value of a one-character field.
 int DigitValue(std::string_view record, size_t c) {
@@ -213,6 +210,33 @@ char* WriteNumberField(char* dst, float& value, ui::Variant variant) {
 }
 
 }  // namespace
+
+float FieldValue(std::string_view record, size_t from, size_t to) {
+  const std::string_view f = Columns(record, from, to);
+  // Ten characters with the point and three decimals in place: blanks, an
+  // optional minus and the whole digits before them.  The value is Val's:
+  // the digits as one whole number over 1000 in one correctly rounded
+  // division, within the float range.
+  if (f.size() == static_cast<size_t>(kFieldWidth) && f[6] == '.') {
+    const unsigned d7 = static_cast<unsigned>(f[7] - '0'), d8 = static_cast<unsigned>(f[8] - '0'),
+                   d9 = static_cast<unsigned>(f[9] - '0');
+    if (d7 < 10 && d8 < 10 && d9 < 10) {
+      size_t i = 0;
+      while (i < 6 && f[i] == ' ') ++i;
+      const bool negative = i < 6 && f[i] == '-';
+      if (negative) ++i;
+      uint32_t whole = 0;
+      for (; i < 6; ++i) {
+        const unsigned d = static_cast<unsigned>(f[i] - '0');
+        if (d >= 10) return ToFloat(ui::Val(f));
+        whole = whole * 10 + d;
+      }
+      const double v = static_cast<double>(whole * 1000 + d7 * 100 + d8 * 10 + d9) / 1000.0;
+      return static_cast<float>(negative ? -v : v);
+    }
+  }
+  return ToFloat(ui::Val(f));
+}
 
 std::string NumberField(float& value, ui::Variant variant) {
   char field[kFieldWidth];

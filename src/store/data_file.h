@@ -131,6 +131,13 @@ struct LineChoice {
   bool mercury_switch = true;  // MercurySwitch is "Y": column 2 picks the mode
 };
 
+// The value of a reading's number field, columns from..to (1-based) of a
+// body record, as Val reads the text, in single precision (beyond the float
+// range: the largest value of its sign; not a number: 0).  The fields as
+// the writer forms them ("    12.345") are read in one pass over fixed
+// places; any other text goes through Val.
+float FieldValue(std::string_view record, size_t from, size_t to);
+
 // Called with the line's name when its body starts to be read.
 using ReadingLineHook = std::function<void(const std::string& name)>;
 
