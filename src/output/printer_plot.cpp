@@ -15,6 +15,18 @@ namespace {
 
 using drawing::Nearest;
 
+// The loops over the columns of every curve, in lanes of eight floats or
+// ints and 32 bytes: one AVX2 register where the processor has them, two
+// SSE registers else (each loop is compiled for both and picked when the
+// program starts).
+#define KORVEL_COLUMN_LOOP __attribute__((target_clones("avx2", "default")))
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+using U8 = uint32_t __attribute__((vector_size(32)));
+using B8 = uint8_t __attribute__((vector_size(8)));
+using B32 = uint8_t __attribute__((vector_size(32)));
+
+
 constexpr char kEsc = 27;
 constexpr char kCondensed = 15;
 constexpr char kCondensedOff = 18;
@@ -206,10 +218,7 @@ void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int 
   }
   // 3. Frame.
   const bool box = pg.set.panel_box || s.GridLines == 'V' || s.GridLines == 'B';
-  auto across = [&](int row) {
-    if (!band.HasRow(row)) return;
-    for (int c = inner_from; c <= inner_to; ++c) band.SetDot(c, row);
-  };
+  auto across = [&](int row) { band.SetRun(inner_from, inner_to, row); };
   if (box) {
     across(1);
     across(b);
@@ -224,9 +233,11 @@ void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int 
   }
   // 4. Length-axis tics (vertical grid lines at the major ones).
   const bool vgrid = s.GridLines == 'V' || s.GridLines == 'B';
-  for (int c : pg.station_minor) {
-    band.SetDot(c, a - 2);
-    band.SetDot(c, a - 1);
+  if (band.HasRow(a - 2) || band.HasRow(a - 1)) {
+    for (int c : pg.station_minor) {
+      band.SetDot(c, a - 2);
+      band.SetDot(c, a - 1);
+    }
   }
   for (int c : pg.station_major) {
     if (vgrid) {
@@ -252,8 +263,7 @@ void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int 
     for (int r : major) {
       if (!band.HasRow(r)) continue;
       if (left) {
-        const int to = hgrid ? g.x1 - 1 : g.x0 + 4;
-        for (int c = g.x0 + 1; c <= to; ++c) band.SetDot(c, r);
+        band.SetRun(g.x0 + 1, hgrid ? g.x1 - 1 : g.x0 + 4, r);
       } else {
         for (int c = g.x1 - 4; c <= g.x1 - 1; ++c) band.SetDot(c, r);
       }
@@ -326,6 +336,23 @@ PrinterGeometry ComputePrinterGeometry(const store::SurveyStore& s, const Printe
 
 // ---- band raster
 
+namespace {
+
+// bytes[c] |= bit for c from..to.
+KORVEL_COLUMN_LOOP void OrRun(uint8_t* bytes, int from, int to, uint8_t bit) {
+  const B32 bits = B32{} + bit;
+  int c = from;
+  for (; c + 31 <= to; c += 32) {
+    B32 o;
+    std::memcpy(&o, bytes + c, sizeof o);
+    o |= bits;
+    std::memcpy(bytes + c, &o, sizeof o);
+  }
+  for (; c <= to; ++c) bytes[c] |= bit;
+}
+
+}  // namespace
+
 void BandRaster::Clear(int first_row) {
   first_ = first_row;
   bytes_.fill(0);
@@ -336,6 +363,13 @@ void BandRaster::Clear(int first_row) {
 void BandRaster::SetDot(int column, int row) {
   if (column < 0 || column >= kRasterColumns || !HasRow(row)) return;
   bytes_[static_cast<size_t>(column)] |= static_cast<uint8_t>(1u << (7 - (row - first_)));
+}
+
+void BandRaster::SetRun(int from, int to, int row) {
+  if (!HasRow(row)) return;
+  from = std::max(from, 0);
+  to = std::min(to, kRasterColumns - 1);
+  OrRun(bytes_.data(), from, to, static_cast<uint8_t>(1u << (7 - (row - first_))));
 }
 
 void BandRaster::SetColumn(int column, uint8_t byte) {
@@ -372,13 +406,46 @@ void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
 
 // ---- curves
 
+namespace {
+
+// at[j d] = range_top - (prev + j x rise / steps) for j from j_from to j_to.
+KORVEL_COLUMN_LOOP void Join(float* at, int d, int j_from, int j_to, float range_top, float prev,
+                             float rise, float steps) {
+  constexpr I8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+  int j = j_from;
+  if (d > 0) {
+    for (; j + 7 <= j_to; j += 8) {
+      const F8 jf = __builtin_convertvector(j + lanes, F8);
+      const F8 v = range_top - (prev + jf * rise / steps);
+      std::memcpy(at + j, &v, sizeof v);
+    }
+  } else {
+    // Lane i holds j + 7 - i, at at - (j + 7) + i.
+    for (; j + 7 <= j_to; j += 8) {
+      const F8 jf = __builtin_convertvector((j + 7) - lanes, F8);
+      const F8 v = range_top - (prev + jf * rise / steps);
+      std::memcpy(at - (j + 7), &v, sizeof v);
+    }
+  }
+  for (; j <= j_to; ++j) at[j * d] = range_top - (prev + static_cast<float>(j) * rise / steps);
+}
+
+// No sample in columns from..to.
+KORVEL_COLUMN_LOOP void ClearSamples(float* samples, int from, int to) {
+  const F8 none = F8{} + kNoSample;
+  int c = from;
+  for (; c + 7 <= to; c += 8) std::memcpy(samples + c, &none, sizeof none);
+  for (; c <= to; ++c) samples[c] = kNoSample;
+}
+
+}  // namespace
+
 void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float range_top,
                  const PrinterGeometry& g, CurveSamples& samples, CommentColumns& comments) {
   const store::ProfileLine& l = s.Line[static_cast<size_t>(line)];
   const int first = l.LinePointRange[1];
   const int last = l.LinePointRange[2];
-  for (int c = std::max(g.x0, 0); c <= std::min(g.x1, kRasterColumns - 1); ++c)
-    samples[static_cast<size_t>(c)] = kNoSample;
+  ClearSamples(samples.data(), std::max(g.x0, 0), std::min(g.x1, kRasterColumns - 1));
   if (first < 1 || last < first || last > store::kMaxPoints) return;
   float low = std::min(s.Point[static_cast<size_t>(first)].Station,
                        s.Point[static_cast<size_t>(last)].Station);
@@ -468,8 +535,7 @@ void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float rang
           const float rise = r - prev;
           const float steps = static_cast<float>(n);
           float* const at = samples.data() + current;
-          for (int j = j_from; j <= j_to; ++j)
-            at[j * d] = range_top - (prev + static_cast<float>(j) * rise / steps);
+          Join(at, d, j_from, j_to, range_top, prev, rise, steps);
           current = column;
           prev = r;
         }
@@ -485,85 +551,163 @@ void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float rang
 
 namespace {
 
-// drawing::Nearest of a float (halves to the even one, within the 16-bit
-// range, not a number the lowest), worked inline: the rows of every column
-// of every curve pass through it.
-inline int NearestRow(float value) {
-  const double v = value;
-  if (!(v == v)) return -32768;
-  if (v <= -32768.0) return -32768;
-  if (v >= 32767.0) return 32767;
-  constexpr double kRound = 6755399441055744.0;  // 1.5 x 2^52: rounds to even
-  return static_cast<int>((v + kRound) - kRound);
+// The row of a sample, as drawing::Nearest(sample x scale x 72) + 1 gives it
+// (halves to the even one, within the 16-bit range, not a number the
+// lowest), or no_row for no sample.  Below 2^22 adding and taking away
+// 1.5 x 2^23 rounds a float to the nearest integer, halves to even.
+constexpr float kRoundFloat = 12582912.0f;
+
+KORVEL_COLUMN_LOOP void RowsOfSamples(const float* samples, int from, int to, float scale,
+                                      int32_t no_row, int32_t* rows) {
+  int c = from;
+  for (; c + 7 <= to; c += 8) {
+    F8 sample;
+    std::memcpy(&sample, samples + c, sizeof sample);
+    F8 x = sample * scale * 72.0f;
+    x = x > -32768.0f ? x : -32768.0f;  // not a number too
+    x = x < 32767.0f ? x : 32767.0f;
+    const F8 r = (x + kRoundFloat) - kRoundFloat;
+    const I8 row = __builtin_convertvector(r, I8) + 1;
+    const I8 out = sample != kNoSample ? row : no_row;
+    std::memcpy(rows + c, &out, sizeof out);
+  }
+  for (; c <= to; ++c) {
+    float x = samples[c] * scale * 72.0f;
+    x = x > -32768.0f ? x : -32768.0f;
+    x = x < 32767.0f ? x : 32767.0f;
+    const float r = (x + kRoundFloat) - kRoundFloat;
+    rows[c] = samples[c] != kNoSample ? static_cast<int32_t>(r) + 1 : no_row;
+  }
+}
+
+// Each column's band from first_band on (`none` beyond the window or
+// above the first band) and its bit; the lowest band and the highest one
+// with a dot (-1 when none).
+KORVEL_COLUMN_LOOP void BandsOfRows(const int32_t* rows, int from, int to, int32_t first_band,
+                                    uint32_t none, uint8_t* band, uint8_t* bit, int* low,
+                                    int* high) {
+  int c = from;
+  I8 lo = I8{} + static_cast<int32_t>(none), hi = I8{} - 1;
+  for (; c + 7 <= to; c += 8) {
+    I8 row;
+    std::memcpy(&row, rows + c, sizeof row);
+    const I8 r = row - 1;  // rows above 1 (r below 0) lie before the first band
+    const U8 b = reinterpret_cast<U8>((r >> 3) - first_band);
+    const U8 in = b < none;
+    const U8 bd = in ? b : none;
+    const U8 bt = 0x80u >> reinterpret_cast<U8>(r & 7);
+    lo = lo < reinterpret_cast<I8>(bd) ? lo : reinterpret_cast<I8>(bd);
+    const I8 seen = in ? reinterpret_cast<I8>(b) : -1;
+    hi = hi > seen ? hi : seen;
+    // The low byte of each lane.
+    const B32 bd32 = reinterpret_cast<B32>(bd), bt32 = reinterpret_cast<B32>(bt);
+    const B8 bd8 = __builtin_shufflevector(bd32, bd32, 0, 4, 8, 12, 16, 20, 24, 28);
+    const B8 bt8 = __builtin_shufflevector(bt32, bt32, 0, 4, 8, 12, 16, 20, 24, 28);
+    std::memcpy(band + c, &bd8, sizeof bd8);
+    std::memcpy(bit + c, &bt8, sizeof bt8);
+  }
+  int l = static_cast<int>(none), h = -1;
+  for (int i = 0; i < 8; ++i) {
+    l = std::min(l, lo[i]);
+    h = std::max(h, hi[i]);
+  }
+  for (; c <= to; ++c) {
+    const int32_t r = rows[c] - 1;
+    const uint32_t b = static_cast<uint32_t>((r >> 3) - first_band);
+    band[c] = static_cast<uint8_t>(b < none ? b : none);
+    bit[c] = static_cast<uint8_t>(0x80u >> (r & 7));
+    l = std::min(l, static_cast<int>(band[c]));
+    if (b < none) h = std::max(h, static_cast<int>(b));
+  }
+  *low = l;
+  *high = h;
+}
+
+// out[c] |= bit[c] for the columns c from `from` to `to` whose band is b.
+KORVEL_COLUMN_LOOP void OrBandDots(const uint8_t* band, const uint8_t* bit, int from, int to,
+                                   uint8_t b, uint8_t* out) {
+  const B32 want = B32{} + b;
+  int c = from;
+  for (; c + 31 <= to; c += 32) {
+    B32 here, bits, o;
+    std::memcpy(&here, band + c, sizeof here);
+    std::memcpy(&bits, bit + c, sizeof bits);
+    std::memcpy(&o, out + c, sizeof o);
+    o |= reinterpret_cast<B32>(here == want) & bits;
+    std::memcpy(out + c, &o, sizeof o);
+  }
+  for (; c <= to; ++c)
+    if (band[c] == b) out[c] |= bit[c];
 }
 
 }  // namespace
 
 void CurveDots::Set(const CurveSamples& samples, float scale, const PrinterGeometry& g) {
-  const int from = std::max(g.x0 + 1, 0);
-  const int to = std::min(g.x1 - 1, kRasterColumns - 1);
-  from_ = from;
-  to_ = to;
-  // The rows, and how many of them lie in each band of the first window.
-  std::array<int16_t, kWindowBands + 1> count{};
-  for (int c = from; c <= to; ++c) {
-    const float v = samples[static_cast<size_t>(c)];
-    const int row = v != kNoSample ? NearestRow(v * scale * 72.0f) + 1 : kNoRow;
-    row_[static_cast<size_t>(c)] = row;
-    const unsigned b = static_cast<unsigned>(row - 1) / 8;  // rows above 1: far beyond
-    if (b < kWindowBands) ++count[b + 1];
-  }
-  SortWindow(0, count);
+  from_ = std::max(g.x0 + 1, 0);
+  to_ = std::min(g.x1 - 1, kRasterColumns - 1);
+  RowsOfSamples(samples.data(), from_, to_, scale, kNoRow, row_.data());
+  Index(0);
 }
 
-// A counting sort of the columns whose rows lie in the window's bands, from
-// their counts band by band (count[b + 1] for band b of the window).
-void CurveDots::SortWindow(int window, const std::array<int16_t, kWindowBands + 1>& count) {
+// Each column's band within the window and its bit; the bands and columns
+// that have dots; for a curve over many bands, its columns sorted by band.
+void CurveDots::Index(int window) {
   window_ = window;
-  const unsigned first_band = static_cast<unsigned>(window) * kWindowBands;
-  auto band_of = [&](int c) {
-    return static_cast<unsigned>(row_[static_cast<size_t>(c)] - 1) / 8 - first_band;
-  };
-  start_[0] = 0;
-  for (int b = 0; b < kWindowBands; ++b)
-    start_[static_cast<size_t>(b + 1)] =
-        static_cast<int16_t>(start_[static_cast<size_t>(b)] + count[static_cast<size_t>(b + 1)]);
-  std::array<int16_t, kWindowBands> next{};
-  std::copy(start_.begin(), start_.end() - 1, next.begin());
-  const int from = from_, to = to_;
-  for (int c = from; c <= to; ++c) {
-    const unsigned b = band_of(c);
-    if (b < kWindowBands) order_[static_cast<size_t>(next[b]++)] = static_cast<int16_t>(c);
+  const uint8_t* band = band_.data();
+  int low = kWindowBands, high = -1;
+  BandsOfRows(row_.data(), from_, to_, window * kWindowBands, kWindowBands, band_.data(),
+              bit_.data(), &low, &high);
+  int first = from_, last = to_;
+  if (high >= 0) {
+    while (band[first] == kWindowBands) ++first;
+    while (band[last] == kWindowBands) --last;
   }
-}
-
-void CurveDots::SortWindow(int window) {
-  const unsigned first_band = static_cast<unsigned>(window) * kWindowBands;
+  low_ = low;
+  high_ = high;
+  first_ = first;
+  last_ = last;
+  by_band_ = high - low + 1 > kFewBands;
+  if (!by_band_) return;
+  // A counting sort of the columns by band.
   std::array<int16_t, kWindowBands + 1> count{};
-  const int from = from_, to = to_;
-  for (int c = from; c <= to; ++c) {
-    const unsigned b = static_cast<unsigned>(row_[static_cast<size_t>(c)] - 1) / 8 - first_band;
-    if (b < kWindowBands) ++count[b + 1];
+  for (int c = first; c <= last; ++c) ++count[band[c]];
+  int16_t at = 0;
+  for (int b = 0; b < kWindowBands; ++b) {
+    start_[static_cast<size_t>(b)] = at;
+    at = static_cast<int16_t>(at + count[static_cast<size_t>(b)]);
   }
-  SortWindow(window, count);
+  start_[kWindowBands] = at;
+  std::array<int16_t, kWindowBands + 1> next;
+  std::copy(start_.begin(), start_.end(), next.begin());
+  for (int c = first; c <= last; ++c) {
+    const uint8_t b = band[c];
+    sorted_[static_cast<size_t>(next[b]++)] =
+        static_cast<uint32_t>(c) | static_cast<uint32_t>(bit_[static_cast<size_t>(c)]) << 16;
+  }
 }
 
 void CurveDots::Draw(BandRaster& band) {
-  const int first = band.first_row();
-  if (first < 1 || (first - 1) % 8 != 0) {
+  const int first_row = band.first_row();
+  if (first_row < 1 || (first_row - 1) % 8 != 0) {
     // A band off the printing's grid of bands: every column looked at.
     for (int c = from_; c <= to_; ++c) band.SetDot(c, row_[static_cast<size_t>(c)]);
     return;
   }
-  const int index = (first - 1) / 8;
+  const int index = (first_row - 1) / 8;
   const int window = index / kWindowBands;
-  if (window != window_) SortWindow(window);
+  if (window != window_) Index(window);
   const int b = index - window * kWindowBands;
-  const int end = start_[static_cast<size_t>(b + 1)];
-  for (int i = start_[static_cast<size_t>(b)]; i < end; ++i) {
-    const int c = order_[static_cast<size_t>(i)];
-    band.SetDot(c, row_[static_cast<size_t>(c)]);
+  if (b < low_ || b > high_) return;
+  uint8_t* out = band.bytes();
+  if (by_band_) {
+    const int end = start_[static_cast<size_t>(b) + 1];
+    for (int i = start_[static_cast<size_t>(b)]; i < end; ++i) {
+      const uint32_t e = sorted_[static_cast<size_t>(i)];
+      out[e & 0xFFFF] |= static_cast<uint8_t>(e >> 16);
+    }
+    return;
   }
+  OrBandDots(band_.data(), bit_.data(), first_, last_, static_cast<uint8_t>(b), out);
 }
 
 // ---- labels

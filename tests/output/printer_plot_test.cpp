@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -394,6 +396,71 @@ TEST_F(PrinterPlot, CurveDotsBandByBandAreThoseOfEveryColumnLookedAt) {
         }
         if (line == 1) {
           EXPECT_GT(dots_seen, 0) << "the first curve draws nothing";
+        }
+      }
+    }
+  }
+}
+
+// Samples made to be awkward for the rows, set straight: halves, values
+// beside the 16-bit limits, not a number, infinities, the no-sample value
+// and its neighbours; the dots band by band against the plain rounding of
+// every column, for curves over few bands and many.
+TEST(PrinterCurveDots, RowsOfAwkwardSamplesAreThoseOfThePlainRounding) {
+  std::mt19937 gen(8117);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1e30f,
+                            -1e30f,
+                            kNoSample,
+                            std::nextafter(kNoSample, 0.0f),
+                            std::nextafter(kNoSample, -1e9f),
+                            0.0f,
+                            -0.0f};
+  struct Paper {
+    float plot_width, left_margin;
+    int paper_width;
+  };
+  for (const Paper& paper : {Paper{8, 0, 8}, Paper{15, 0.5f, 16}, Paper{3.3f, 1.1f, 6}}) {
+    output::PrinterPlotSettings set = EightInch();
+    set.plot_width = paper.plot_width;
+    set.left_margin = paper.left_margin;
+    set.paper_width = paper.paper_width;
+    store::SurveyStore s;
+    PlotRanges(s);
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(s, set);
+    for (float scale : {0.01f, 0.0037f, 0.5f, 3.0f}) {
+      for (float spread : {20.0f, 400.0f, 5000.0f}) {  // few bands, many, several windows
+        CurveSamples samples;
+        for (float& v : samples) {
+          const float r = unit(gen);
+          if (r < 0.1f) {
+            v = specials[static_cast<size_t>(unit(gen) * 9.99f)];
+          } else if (r < 0.3f) {
+            // A half between two rows.
+            v = (std::floor(unit(gen) * spread) + 0.5f) / (scale * 72.0f);
+          } else if (r < 0.35f) {
+            v = (unit(gen) < 0.5f ? -32768.5f : 32767.5f) / (scale * 72.0f);
+          } else {
+            v = (unit(gen) * 1.1f - 0.05f) * spread / (scale * 72.0f);
+          }
+        }
+        auto dots = std::make_unique<output::CurveDots>();
+        dots->Set(samples, scale, g);
+        for (int first = 1; first <= 40000; first += first < 800 ? 8 : 8 * 37) {
+          BandRaster band, ref;
+          band.Clear(first);
+          ref.Clear(first);
+          dots->Draw(band);
+          for (int c = g.x0 + 1; c <= g.x1 - 1; ++c) {
+            const float v = samples[static_cast<size_t>(c)];
+            if (v != kNoSample) ref.SetDot(c, drawing::Nearest(v * scale * 72.0f) + 1);
+          }
+          ASSERT_EQ(std::memcmp(band.bytes(), ref.bytes(), output::kRasterColumns), 0)
+              << "paper " << paper.paper_width << " scale " << scale << " spread " << spread
+              << " band from row " << first;
         }
       }
     }
