@@ -8,6 +8,7 @@
 
 #include "drawing/drawing_rules.h"
 #include "output/printer_font.h"
+#include "platform/parallel.h"
 #include "ui/numtext.h"
 
 namespace output {
@@ -30,6 +31,8 @@ using B32 = uint8_t __attribute__((vector_size(32)));
 constexpr char kEsc = 27;
 constexpr char kCondensed = 15;
 constexpr char kCondensedOff = 18;
+// Panels whose curves are worked out ahead of the one printed, at most.
+constexpr size_t kPanelsAhead = 8;
 // A tic walk with more steps than this would print a solid bar; it is left
 // out, as is one with a step of 0 (the screen plot does the same).
 constexpr double kMaxTics = 10000;
@@ -61,28 +64,67 @@ void WalkFromZero(float step, float from, float to, Visit visit) {
   if (from < 0.0f) walk(-1.0f, from, from, to);
 }
 
+// out = the bytes with each 13 made 15.
+KORVEL_COLUMN_LOOP void CopyPatched(const uint8_t* bytes, int n, char* out) {
+  const B32 thirteen = B32{} + 13;
+  int i = 0;
+  for (; i + 31 < n; i += 32) {
+    B32 v;
+    std::memcpy(&v, bytes + i, sizeof v);
+    v ^= reinterpret_cast<B32>(v == thirteen) & 2;  // 13 ^ 2 = 15
+    std::memcpy(out + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) out[i] = static_cast<char>(bytes[i] == 13 ? 15 : bytes[i]);
+}
+
+// ESC "L" with the count bytes, the columns 1 to K, CR LF, from p on; gives
+// the end.  A column byte of 13 goes out as 15 (a lone 13 would be taken
+// for a carriage return by some printer interfaces); the count bytes go out
+// as they are, else the printer would wait for columns that are never sent.
+char* PutBandBytes(const BandRaster& band, int sent, char* p) {
+  const int k = std::clamp(sent, 0, kRasterColumns - 1);
+  *p++ = kEsc;
+  *p++ = 'L';
+  *p++ = static_cast<char>(k % 256);
+  *p++ = static_cast<char>(k / 256);
+  CopyPatched(band.bytes() + 1, k, p);
+  p += k;
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
 // The bytes of the printing as they are sent.  They reach the sink some
 // tens of kilobytes at a time (a few dozen bands), so that a printer port
 // is not called for every band; the held bytes never grow beyond that.
 class Printer {
  public:
-  Printer(PrinterSink& sink, char family) : sink_(sink), ibm_(family == 'I') {
-    held_.reserve(kHandOver + kRasterColumns + 16);
-  }
+  Printer(PrinterSink& sink, char family)
+      : sink_(sink), ibm_(family == 'I'), held_(new char[kRoom]) {}
   void Send(std::string_view bytes) {
-    held_.append(bytes);
-    if (held_.size() >= kHandOver) Flush();
+    if (used_ + bytes.size() > kRoom) {
+      Flush();
+      if (bytes.size() > kRoom) {
+        sink_.Send(bytes);
+        return;
+      }
+    }
+    std::memcpy(held_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    if (used_ >= kHandOver) Flush();
   }
   void Byte(char c) { Send(std::string_view(&c, 1)); }
   // The bytes of a band go straight into the held ones.
   void Band(const BandRaster& band, int sent) {
-    AppendBandBytes(band, sent, held_);
-    if (held_.size() >= kHandOver) Flush();
+    if (used_ + kBandRoom > kRoom) Flush();
+    used_ = static_cast<size_t>(PutBandBytes(band, sent, held_.get() + used_) - held_.get());
+    if (used_ >= kHandOver) Flush();
   }
   void Flush() {
-    if (held_.empty()) return;
-    sink_.Send(held_);
-    held_.clear();
+    if (used_ == 0) return;
+    const size_t n = used_;
+    used_ = 0;
+    sink_.Send(std::string_view(held_.get(), n));
   }
   // ESC "A" n: line spacing n/72 inch; the IBM family makes it effective
   // with ESC "2".
@@ -106,9 +148,12 @@ class Printer {
 
  private:
   static constexpr size_t kHandOver = 64 * 1024;
+  static constexpr size_t kBandRoom = kRasterColumns + 6;
+  static constexpr size_t kRoom = kHandOver + kBandRoom;
   PrinterSink& sink_;
   bool ibm_;
-  std::string held_;
+  std::unique_ptr<char[]> held_;
+  size_t used_ = 0;
 };
 
 void PrintTitle(Printer& out, const PrinterPlotSettings& set) {
@@ -157,10 +202,20 @@ void PrintNames(Printer& out, const PrinterPlotSettings& set, const std::string&
   out.Send(line);
 }
 
-struct Slot {
-  bool inphase = false;
-  CurveSamples samples;
-  CurveDots dots;  // worked out once a panel rather than once a band
+// A printed panel: its curves (at most four), the names line and the
+// comment columns.  The curves' dots are worked out once a panel, on the
+// worker threads, a few panels ahead of the printing.
+struct PanelWork {
+  struct Curve {
+    int line = 0;
+    bool inphase = false;
+    CurveDots dots;
+  };
+  int panel = 0;
+  int count = 0;
+  std::array<Curve, 4> curves;
+  std::string names;
+  CommentColumns comments;
 };
 
 // Everything one printing computes once.
@@ -178,7 +233,37 @@ struct Page {
   std::vector<RasterLabel> inph_labels;
   std::vector<int> station_minor, station_major;
   std::vector<int> cond_minor, cond_major, inph_minor, inph_major;  // rows
+  std::vector<RasterLabel> texts;  // the labels and unit texts where they are drawn
 };
+
+// Every text of a panel at its start column and top row: the labels of the
+// length axis and of the value axes, the unit texts.
+std::vector<RasterLabel> PanelTexts(const Page& pg) {
+  const PrinterGeometry& g = pg.g;
+  std::vector<RasterLabel> texts = pg.length_labels;
+  const char pos = pg.set.labels_position;
+  const bool values_out = pos == 'O' || pos == 'V';
+  auto add = [&](const std::string& text, int column, int row) {
+    texts.push_back(RasterLabel{text, column, row});
+  };
+  for (const RasterLabel& l : pg.comp == 'I' ? pg.inph_labels : pg.cond_labels) {
+    const int len = static_cast<int>(l.text.size());
+    add(l.text, values_out ? g.x0 - 6 * len - 2 : g.x0 + 5, l.row);
+  }
+  if (pg.comp == 'B') {
+    for (const RasterLabel& l : pg.inph_labels) {
+      const int len = static_cast<int>(l.text.size());
+      add(l.text, values_out ? g.x1 + 5 : g.x1 - 6 * len - 2, l.row);
+    }
+  }
+  add(pg.comp != 'I' ? "mS/m" : "ppt", g.x0 + 5, 1);
+  if (pg.comp == 'B') add("ppt", g.x1 - 6 * 3 - 4, 1);
+  if (pg.set.axis_unit != "None") {
+    const int len = static_cast<int>(pg.set.axis_unit.size());
+    add(pg.set.axis_unit, g.x1 - 6 * len - 4, g.axis_row - 9);
+  }
+  return texts;
+}
 
 std::vector<int> StationTicColumns(const store::SurveyStore& s, const PrinterGeometry& g,
                                    float step) {
@@ -194,8 +279,8 @@ std::vector<int> ValueTicRows(float step, float from, float to, float scale) {
   return rows;
 }
 
-void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int slot_count,
-              const CommentColumns& comments) {
+void DrawBand(const Page& pg, BandRaster& band, PanelWork& work) {
+  const CommentColumns& comments = work.comments;
   const PrinterGeometry& g = pg.g;
   const store::SurveyStore& s = pg.s;
   const int a = g.axis_row;
@@ -203,13 +288,13 @@ void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int 
   const int inner_from = std::max(g.x0 + 1, 0);
   const int inner_to = std::min(g.x1 - 1, kRasterColumns - 1);
   // 1. Curves: one dot per column and curve.
-  for (int i = 0; i < slot_count; ++i) slots[static_cast<size_t>(i)].dots.Draw(band);
+  for (int i = 0; i < work.count; ++i) work.curves[static_cast<size_t>(i)].dots.Draw(band);
   // 2. Comment marks: a small downward arrow ending 5 rows above the axis.
   if (pg.set.comment_marks) {
     for (int i = 1; i <= comments.count; ++i) {
       const int c = comments.column[static_cast<size_t>(i)];
       if (c < g.x0 + 1 || c > g.x1 - 1) continue;
-      for (int r = a - 10; r <= a - 5; ++r) band.SetDot(c, r);
+      band.SetRows(c, a - 10, a - 5);
       band.SetDot(c - 1, a - 6);
       band.SetDot(c + 1, a - 6);
       band.SetDot(c - 2, a - 7);
@@ -228,23 +313,18 @@ void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int 
     band.SetColumn(g.x0, 255);
     band.SetColumn(g.x1, 255);
   } else {
-    for (int r = band.first_row(); r <= std::min(b, band.first_row() + 7); ++r) band.SetDot(g.x0, r);
+    band.SetRows(g.x0, band.first_row(), b);
     band.SetColumn(g.x1, band.Byte(g.x0));
   }
   // 4. Length-axis tics (vertical grid lines at the major ones).
   const bool vgrid = s.GridLines == 'V' || s.GridLines == 'B';
-  if (band.HasRow(a - 2) || band.HasRow(a - 1)) {
-    for (int c : pg.station_minor) {
-      band.SetDot(c, a - 2);
-      band.SetDot(c, a - 1);
-    }
-  }
+  if (band.HasRow(a - 2) || band.HasRow(a - 1))
+    for (int c : pg.station_minor) band.SetRows(c, a - 2, a - 1);
   for (int c : pg.station_major) {
     if (vgrid) {
-      for (int r = std::max(1, band.first_row()); r <= std::min(b, band.first_row() + 7); ++r)
-        band.SetDot(c, r);
+      band.SetRows(c, 1, b);
     } else {
-      for (int r = a - 3; r <= a - 1; ++r) band.SetDot(c, r);
+      band.SetRows(c, a - 3, a - 1);
     }
   }
   // 5. Value-axis tics.
@@ -279,27 +359,11 @@ void DrawBand(const Page& pg, BandRaster& band, std::array<Slot, 4>& slots, int 
     tics(pg.cond_minor, pg.cond_major, true);
     tics(pg.inph_minor, pg.inph_major, false);
   }
-  // 6. Labels.
-  const char pos = pg.set.labels_position;
-  const bool values_out = pos == 'O' || pos == 'V';
-  for (const RasterLabel& l : pg.length_labels) DrawRasterText(band, l.text, l.column, l.row);
-  const std::vector<RasterLabel>& left_labels = pg.comp == 'I' ? pg.inph_labels : pg.cond_labels;
-  for (const RasterLabel& l : left_labels) {
-    const int len = static_cast<int>(l.text.size());
-    DrawRasterText(band, l.text, values_out ? g.x0 - 6 * len - 2 : g.x0 + 5, l.row);
-  }
-  if (pg.comp == 'B') {
-    for (const RasterLabel& l : pg.inph_labels) {
-      const int len = static_cast<int>(l.text.size());
-      DrawRasterText(band, l.text, values_out ? g.x1 + 5 : g.x1 - 6 * len - 2, l.row);
-    }
-  }
-  // 7. Unit texts.
-  DrawRasterText(band, pg.comp != 'I' ? "mS/m" : "ppt", g.x0 + 5, 1);
-  if (pg.comp == 'B') DrawRasterText(band, "ppt", g.x1 - 6 * 3 - 4, 1);
-  if (pg.set.axis_unit != "None") {
-    const int len = static_cast<int>(pg.set.axis_unit.size());
-    DrawRasterText(band, pg.set.axis_unit, g.x1 - 6 * len - 4, a - 9);
+  // 6, 7. Labels and unit texts.
+  const int first = band.first_row();
+  for (const RasterLabel& t : pg.texts) {
+    if (t.row > first + 7 || t.row + kGlyphRows <= first) continue;
+    DrawRasterText(band, t.text, t.column, t.row);
   }
 }
 
@@ -372,6 +436,18 @@ void BandRaster::SetRun(int from, int to, int row) {
   OrRun(bytes_.data(), from, to, static_cast<uint8_t>(1u << (7 - (row - first_))));
 }
 
+void BandRaster::SetRows(int column, int from_row, int to_row) {
+  const int lo = std::max(from_row, first_) - first_;
+  const int hi = std::min(to_row, first_ + 7) - first_;
+  if (lo > hi) return;
+  OrColumn(column, static_cast<uint8_t>((0xFFu >> lo) & (0xFFu << (7 - hi))));
+}
+
+void BandRaster::OrColumn(int column, uint8_t bits) {
+  if (column < 0 || column >= kRasterColumns) return;
+  bytes_[static_cast<size_t>(column)] |= bits;
+}
+
 void BandRaster::SetColumn(int column, uint8_t byte) {
   if (column < 0 || column >= kRasterColumns) return;
   bytes_[static_cast<size_t>(column)] = byte;
@@ -382,26 +458,10 @@ uint8_t BandRaster::Byte(int column) const {
   return bytes_[static_cast<size_t>(column)];
 }
 
-// ESC "L" with the count bytes, the columns 1 to K, CR LF.  A column byte
-// of 13 goes out as 15 (a lone 13 would be taken for a carriage return by
-// some printer interfaces); the count bytes go out as they are, else the
-// printer would wait for columns that are never sent.
 void AppendBandBytes(const BandRaster& band, int sent, std::string& out) {
-  const int k = std::clamp(sent, 0, kRasterColumns - 1);
   const size_t at = out.size();
-  out.resize(at + 4 + static_cast<size_t>(k) + 2);
-  char* p = out.data() + at;
-  *p++ = kEsc;
-  *p++ = 'L';
-  *p++ = static_cast<char>(k % 256);
-  *p++ = static_cast<char>(k / 256);
-  // The columns copied whole, then each 13 found and made 15.
-  std::memcpy(p, band.bytes() + 1, static_cast<size_t>(k));
-  for (char* at = p; (at = static_cast<char*>(std::memchr(at, 13, static_cast<size_t>(p + k - at))));)
-    *at++ = 15;
-  p += k;
-  *p++ = '\r';
-  *p = '\n';
+  out.resize(at + static_cast<size_t>(std::clamp(sent, 0, kRasterColumns - 1)) + 6);
+  PutBandBytes(band, sent, out.data() + at);
 }
 
 // ---- curves
@@ -778,15 +838,40 @@ std::vector<RasterLabel> PlaceValueLabels(float major, float range_top, float ra
   return labels;
 }
 
+namespace {
+
+// The five columns of each character's glyph, bit 6 - r for its row r.
+using GlyphColumns = std::array<uint8_t, 5>;
+const std::array<GlyphColumns, 256>& GlyphColumnTable() {
+  static const std::array<GlyphColumns, 256> table = [] {
+    std::array<GlyphColumns, 256> t{};
+    for (int ch = 0; ch < 256; ++ch) {
+      const std::array<uint8_t, kGlyphRows> glyph = PrinterGlyph(static_cast<char>(ch));
+      for (int r = 0; r < kGlyphRows; ++r)
+        for (int c = 0; c < 5; ++c)
+          if (glyph[static_cast<size_t>(r)] & (0x10 >> c))
+            t[static_cast<size_t>(ch)][static_cast<size_t>(c)] |= static_cast<uint8_t>(1u << (6 - r));
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 void DrawRasterText(BandRaster& band, std::string_view text, int start_column, int top_row) {
   if (top_row > band.first_row() + 7 || top_row + kGlyphRows <= band.first_row()) return;
+  // Row r of a glyph lands on row o + r of the band, its bit 7 - o - r: a
+  // column's bits moved by 1 - o, the rows outside the band dropped.
+  const int o = top_row - band.first_row();
+  const std::array<GlyphColumns, 256>& table = GlyphColumnTable();
   for (size_t i = 0; i < text.size(); ++i) {
-    const std::array<uint8_t, kGlyphRows> glyph = PrinterGlyph(text[i]);
+    const GlyphColumns& columns = table[static_cast<uint8_t>(text[i])];
     const int cell = start_column + kGlyphCols * static_cast<int>(i);
-    for (int r = 0; r < kGlyphRows; ++r) {
-      if (!band.HasRow(top_row + r)) continue;
-      for (int c = 0; c < 5; ++c)
-        if (glyph[static_cast<size_t>(r)] & (0x10 >> c)) band.SetDot(cell + c, top_row + r);
+    for (int c = 0; c < 5; ++c) {
+      const uint32_t bits = columns[static_cast<size_t>(c)];
+      const uint32_t byte = o <= 1 ? (bits << (1 - o)) & 0xFFu : bits >> (o - 1);
+      if (byte != 0) band.OrColumn(cell + c, static_cast<uint8_t>(byte));
     }
   }
 }
@@ -814,6 +899,7 @@ void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, Prin
   if (pg.comp != 'Q')
     pg.inph_labels = PlaceValueLabels(s.InphTicMajor, s.PlotInphTo, s.PlotInphFrom, g.inph_scale,
                                       set.labels_position, g.axis_row, g.bottom_row, pg.rows_to_print);
+  pg.texts = PanelTexts(pg);
   pg.station_minor = StationTicColumns(s, g, s.StationTicMinor);
   pg.station_major = StationTicColumns(s, g, s.StationTicMajor);
   pg.cond_minor = ValueTicRows(s.CondTicMinor, s.PlotCondFrom, s.PlotCondTo, g.cond_scale);
@@ -825,56 +911,66 @@ void PrintPlot(const store::SurveyStore& s, const PrinterPlotSettings& set, Prin
   std::vector<drawing::PanelLine> members;
   drawing::ForEachPanelLine(s, [&](const drawing::PanelLine& pl) { members.push_back(pl); });
 
-  auto slots = std::make_unique<std::array<Slot, 4>>();
-  CommentColumns comments;
-  BandRaster band;
-  for (size_t i = 0; i < members.size();) {
-    const int panel = members[i].panel;
-    int slot_count = 0;
+  // The panels go through places worked on ahead of the printing, which
+  // prints them in order on this thread; the places held do not grow with
+  // the number of panels or the length of the paper.
+  const size_t places = std::min<size_t>(platform::WorkerCount(), kPanelsAhead) + 1;
+  const std::unique_ptr<PanelWork[]> work(new PanelWork[places]);
+  size_t next = 0;  // of members
+  auto fill = [&](size_t slot) {
+    if (next == members.size()) return false;
+    PanelWork& w = work[slot];
+    w.panel = members[next].panel;
+    w.count = 0;
+    w.names.clear();
     bool full = false;
-    std::string names;
-    for (; i < members.size() && members[i].panel == panel; ++i) {
-      const drawing::PanelLine& pl = members[i];
+    for (; next < members.size() && members[next].panel == w.panel; ++next) {
+      const drawing::PanelLine& pl = members[next];
       if (!pl.shown || full) continue;
       const store::ProfileLine& l = s.Line[static_cast<size_t>(pl.line)];
       const std::string name = l.LineName + "(" + l.LineMode + ")" + ", ";
-      if ((pg.comp == 'Q' || pg.comp == 'B') && l.LineComponent != 'I') {
-        if (slot_count == 4) {
+      for (const bool inphase : {false, true}) {
+        const bool wanted = inphase ? (pg.comp == 'I' || pg.comp == 'B') && l.LineComponent != 'Q'
+                                    : (pg.comp == 'Q' || pg.comp == 'B') && l.LineComponent != 'I';
+        if (!wanted) continue;
+        if (w.count == 4) {
           full = true;
-          continue;
+          break;
         }
-        Slot& slot = (*slots)[static_cast<size_t>(slot_count++)];
-        slot.inphase = false;
-        names += name;
-        SampleCurve(s, pl.line, false, s.PlotCondTo, g, slot.samples, comments);
-      }
-      if ((pg.comp == 'I' || pg.comp == 'B') && l.LineComponent != 'Q') {
-        if (slot_count == 4) {
-          full = true;
-          continue;
-        }
-        Slot& slot = (*slots)[static_cast<size_t>(slot_count++)];
-        slot.inphase = true;
-        if (pg.comp == 'I') names += name;
-        SampleCurve(s, pl.line, true, s.PlotInphTo, g, slot.samples, comments);
+        PanelWork::Curve& curve = w.curves[static_cast<size_t>(w.count++)];
+        curve.line = pl.line;
+        curve.inphase = inphase;
+        if (!inphase || pg.comp == 'I') w.names += name;
       }
     }
-    for (int k = 0; k < slot_count; ++k) {
-      Slot& slot = (*slots)[static_cast<size_t>(k)];
-      slot.dots.Set(slot.samples, slot.inphase ? g.inph_scale : g.cond_scale, g);
+    return true;
+  };
+  auto prepare = [&](size_t slot) {
+    PanelWork& w = work[slot];
+    w.comments.count = 0;
+    CurveSamples samples;
+    for (int k = 0; k < w.count; ++k) {
+      PanelWork::Curve& curve = w.curves[static_cast<size_t>(k)];
+      SampleCurve(s, curve.line, curve.inphase, curve.inphase ? s.PlotInphTo : s.PlotCondTo, g,
+                  samples, w.comments);
+      curve.dots.Set(samples, curve.inphase ? g.inph_scale : g.cond_scale, g);
     }
-    if (set.line_names) PrintNames(out, set, names);
+  };
+  BandRaster band;
+  auto print = [&](size_t slot) {
+    PanelWork& w = work[slot];
+    if (set.line_names) PrintNames(out, set, w.names);
     for (int first = 1; first <= pg.rows_to_print; first += 8) {
       band.Clear(first);
-      DrawBand(pg, band, *slots, slot_count, comments);
+      DrawBand(pg, band, w);
       out.Band(band, g.sent);
     }
-    comments.count = 0;
-    if (panel < s.PanelTotal) {
+    if (w.panel < s.PanelTotal) {
       const int feed = g.gap_dots - (set.line_names ? 22 : 14);
       if (feed >= 0) out.Feed(feed);
     }
-  }
+  };
+  platform::RunAhead(places, fill, prepare, print);
   if (set.title_position == 'B') PrintTitle(out, set);
   out.Flush();
 }

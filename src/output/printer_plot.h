@@ -95,6 +95,9 @@ class BandRaster {
   void SetDot(int column, int row);
   // The dots of a row in columns from..to (those in the raster).
   void SetRun(int from, int to, int row);
+  // The dots of rows from_row..to_row (those in the band) in a column.
+  void SetRows(int column, int from_row, int to_row);
+  void OrColumn(int column, uint8_t bits);  // adds the dots of the bits
   void SetColumn(int column, uint8_t byte);  // all eight flags as the byte
   uint8_t Byte(int column) const;
   const uint8_t* bytes() const { return bytes_.data(); }  // columns 0-1981

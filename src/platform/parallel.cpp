@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <exception>
 #include <memory>
 
@@ -59,8 +63,21 @@ namespace {
 struct AheadPlace {
   static constexpr int kQueued = 0, kTaken = 1, kDone = 2;
   std::atomic<int> state{kDone};
+  std::atomic<bool> waited{false};  // the caller sleeps on the state
   std::exception_ptr error;
 };
+
+// Spins of Pause while RunAhead waits for a worker's item before it sleeps
+// (some hundreds of microseconds).
+constexpr int kSpins = 20000;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
 
 }  // namespace
 
@@ -84,8 +101,8 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
         p.error = std::current_exception();
       }
     }
-    p.state.store(AheadPlace::kDone, std::memory_order_release);
-    p.state.notify_all();
+    p.state.store(AheadPlace::kDone, std::memory_order_seq_cst);
+    if (p.waited.load(std::memory_order_seq_cst)) p.state.notify_all();
   };
   tbb::task_group group;
   // However this ends, no task is left running on the places.
@@ -101,7 +118,10 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
   size_t filled = 0, drained = 0;
   bool more = true;
   for (;;) {
-    while (more && filled - drained < slots) {
+    // Places are filled again when half of them are free (or none is under
+    // way): the workers are woken for a batch of items rather than each.
+    const bool refill = filled - drained <= slots / 2;
+    while (more && refill && filled - drained < slots) {
       const size_t slot = filled % slots;
       if (!fill(slot)) {
         more = false;
@@ -116,8 +136,17 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
     const size_t slot = drained % slots;
     AheadPlace& p = place[slot];
     take(slot);
-    for (int s; (s = p.state.load(std::memory_order_acquire)) != AheadPlace::kDone;)
-      p.state.wait(s, std::memory_order_acquire);
+    // The pieces are short: a worker's item is waited for spinning a while
+    // (a sleep and a wake-up would cost more than the piece), then asleep.
+    for (int spins = 0; p.state.load(std::memory_order_acquire) != AheadPlace::kDone && spins < kSpins;
+         ++spins)
+      Pause();
+    if (p.state.load(std::memory_order_acquire) != AheadPlace::kDone) {
+      p.waited.store(true, std::memory_order_seq_cst);
+      for (int s; (s = p.state.load(std::memory_order_seq_cst)) != AheadPlace::kDone;)
+        p.state.wait(s, std::memory_order_acquire);
+      p.waited.store(false, std::memory_order_relaxed);
+    }
     if (p.error) std::rethrow_exception(p.error);
     drain(slot);
     ++drained;
