@@ -16,6 +16,8 @@
 #include "output/printer_preview.h"
 #include "output/printer_settings.h"
 #include "output_fixture.h"
+#include "platform/errors.h"
+#include "platform/parallel.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
 #include "printer_fixture.h"
@@ -399,6 +401,98 @@ TEST_F(PrinterPlot, CurveDotsBandByBandAreThoseOfEveryColumnLookedAt) {
         }
       }
     }
+  }
+}
+
+// A store of awkward lines over many panels, three lines a panel (so that
+// some panels have five eligible curves), of every component.
+std::unique_ptr<store::SurveyStore> AwkwardPanels(std::mt19937& gen, char component, int lines) {
+  auto s = std::make_unique<store::SurveyStore>();
+  PlotRanges(*s, component);
+  s->GridLines = 'B';
+  const char components[] = {'B', 'Q', 'I', 'B'};
+  for (int i = 0; i < lines; ++i) {
+    const std::vector<Pt> pts = AwkwardLine(gen);
+    const auto comment_points = std::count_if(
+        pts.begin(), pts.end(), [](const Pt& p) { return p.flag == store::kCommentMarkerFlag; });
+    if (s->PointCount + static_cast<int>(pts.size()) > store::kMaxPoints ||
+        s->CommentCount + comment_points > store::kMaxComments)
+      break;
+    AddLine(*s, "L" + std::to_string(i), components[i % 4], pts, 1 + i / 3);
+  }
+  return s;
+}
+
+output::PrinterPlotSettings Paper(float plot_width, float left_margin, float panel_height,
+                                  int paper_width) {
+  output::PrinterPlotSettings set = EightInch();
+  set.plot_width = plot_width;
+  set.left_margin = left_margin;
+  set.panel_height = panel_height;
+  set.gap = panel_height / 5;
+  set.paper_width = paper_width;
+  set.line_names = true;
+  set.comment_marks = true;
+  set.title = "Threads";
+  set.title_position = 'T';
+  set.axis_unit = "m";
+  return set;
+}
+
+// The panels' curves are worked out on the worker threads: the stream is the
+// same with one thread, for every component selection, family and paper.
+TEST(PrinterPlotThreads, StreamIsTheSameWithOneThreadAsWithMany) {
+  std::mt19937 gen(9103);
+  for (char component : {'Q', 'I', 'B'}) {
+    const auto s = AwkwardPanels(gen, component, 40);
+    ASSERT_GT(s->PanelTotal, 8);
+    for (const output::PrinterPlotSettings& set :
+         {Paper(8, 0, 1, 8), Paper(15, 0.5f, 0.25f, 16), Paper(10, 0.3f, 6, 12)}) {
+      for (char family : {'E', 'I'}) {
+        output::PrinterPlotSettings with = set;
+        with.family = family;
+        const std::string many = Stream(*s, with);
+        std::string one;
+        platform::RunOnOneThread([&] { one = Stream(*s, with); });
+        ASSERT_FALSE(Bands(many).empty());
+        ASSERT_TRUE(one == many) << "component " << component << " paper " << set.paper_width
+                                 << " family " << family;
+      }
+    }
+  }
+}
+
+// A printer that fails part of the way: the error reaches the caller, the
+// bytes it took are the start of the whole stream and nothing more is sent.
+TEST(PrinterPlotThreads, APrinterErrorMidStreamStopsThePrinting) {
+  class FailingSink : public output::PrinterSink {
+   public:
+    explicit FailingSink(int fail_at) : fail_at_(fail_at) {}
+    void Send(std::string_view bytes) override {
+      if (++calls_ >= fail_at_) throw platform::DosError(27);
+      bytes_.append(bytes);
+    }
+    int calls_ = 0;
+    int fail_at_;
+    std::string bytes_;
+  };
+  std::mt19937 gen(9104);
+  const auto s = AwkwardPanels(gen, 'B', 40);
+  const output::PrinterPlotSettings set = Paper(15, 0.5f, 4, 16);
+  const std::string whole = Stream(*s, set);
+  ASSERT_GT(whole.size(), 6u * 64 * 1024);
+  for (int fail_at : {1, 2, 5}) {
+    SCOPED_TRACE(fail_at);
+    FailingSink sink(fail_at);
+    try {
+      output::PrintPlot(*s, set, sink);
+      ADD_FAILURE() << "no error";
+    } catch (const platform::DosError& e) {
+      EXPECT_EQ(e.code(), 27);
+    }
+    EXPECT_EQ(sink.calls_, fail_at);
+    EXPECT_EQ(sink.bytes_, whole.substr(0, sink.bytes_.size()));
+    EXPECT_EQ(sink.bytes_.size() >= static_cast<size_t>(fail_at - 1) * 64 * 1024, true);
   }
 }
 
