@@ -288,7 +288,9 @@ void DrawBand(const Page& pg, BandRaster& band, PanelWork& work) {
   const int inner_from = std::max(g.x0 + 1, 0);
   const int inner_to = std::min(g.x1 - 1, kRasterColumns - 1);
   // 1. Curves: one dot per column and curve.
-  for (int i = 0; i < work.count; ++i) work.curves[static_cast<size_t>(i)].dots.Draw(band);
+  CurveDots* curves[4];
+  for (int i = 0; i < work.count; ++i) curves[i] = &work.curves[static_cast<size_t>(i)].dots;
+  CurveDots::Draw(band, curves, work.count);
   // 2. Comment marks: a small downward arrow ending 5 rows above the axis.
   if (pg.set.comment_marks) {
     for (int i = 1; i <= comments.count; ++i) {
@@ -700,6 +702,27 @@ KORVEL_COLUMN_LOOP void OrBandDots(const uint8_t* band, const uint8_t* bit, int 
     if (band[c] == b) out[c] |= bit[c];
 }
 
+// The same for up to four curves in one pass.
+KORVEL_COLUMN_LOOP void OrBandDotsOf(const uint8_t* const* band, const uint8_t* const* bit, int n,
+                                     int from, int to, uint8_t b, uint8_t* out) {
+  const B32 want = B32{} + b;
+  int c = from;
+  for (; c + 31 <= to; c += 32) {
+    B32 o;
+    std::memcpy(&o, out + c, sizeof o);
+    for (int k = 0; k < n; ++k) {
+      B32 here, bits;
+      std::memcpy(&here, band[k] + c, sizeof here);
+      std::memcpy(&bits, bit[k] + c, sizeof bits);
+      o |= reinterpret_cast<B32>(here == want) & bits;
+    }
+    std::memcpy(out + c, &o, sizeof o);
+  }
+  for (; c <= to; ++c)
+    for (int k = 0; k < n; ++k)
+      if (band[k][c] == b) out[c] |= bit[k][c];
+}
+
 }  // namespace
 
 void CurveDots::Set(const CurveSamples& samples, float scale, const PrinterGeometry& g) {
@@ -768,6 +791,35 @@ void CurveDots::Draw(BandRaster& band) {
     return;
   }
   OrBandDots(band_.data(), bit_.data(), first_, last_, static_cast<uint8_t>(b), out);
+}
+
+void CurveDots::Draw(BandRaster& band, CurveDots* const* curves, int count) {
+  const int first_row = band.first_row();
+  if (first_row < 1 || (first_row - 1) % 8 != 0 || count > 4) {
+    for (int k = 0; k < count; ++k) curves[k]->Draw(band);
+    return;
+  }
+  const int index = (first_row - 1) / 8;
+  const int window = index / kWindowBands;
+  const int b = index - window * kWindowBands;
+  const uint8_t* bands[4];
+  const uint8_t* bits[4];
+  int n = 0, from = kRasterColumns, to = -1;
+  for (int k = 0; k < count; ++k) {
+    CurveDots& d = *curves[k];
+    if (window != d.window_) d.Index(window);
+    if (b < d.low_ || b > d.high_) continue;
+    if (d.by_band_) {
+      d.Draw(band);
+      continue;
+    }
+    bands[n] = d.band_.data();
+    bits[n] = d.bit_.data();
+    ++n;
+    from = std::min(from, d.first_);
+    to = std::max(to, d.last_);
+  }
+  if (n > 0) OrBandDotsOf(bands, bits, n, from, to, static_cast<uint8_t>(b), band.bytes());
 }
 
 // ---- labels

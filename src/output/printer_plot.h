@@ -137,6 +137,9 @@ class CurveDots {
   void Set(const CurveSamples& samples, float scale, const PrinterGeometry& g);
   // Sets the curve's dots that lie in the band.
   void Draw(BandRaster& band);
+  // The same for several curves at once (those over few bands in one pass
+  // over the columns).
+  static void Draw(BandRaster& band, CurveDots* const* curves, int count);
 
  private:
   static constexpr int kWindowBands = 255;  // a column's band 255: none in the window
@@ -144,11 +147,12 @@ class CurveDots {
   static constexpr int kNoRow = -1000000;
   void Index(int window);
 
-  std::array<int32_t, kRasterColumns> row_{};
-  std::array<uint8_t, kRasterColumns> band_{};   // within the window
-  std::array<uint8_t, kRasterColumns> bit_{};
-  std::array<uint32_t, kRasterColumns> sorted_{};       // column | bit << 16, by band
-  std::array<int16_t, kWindowBands + 1> start_{};      // of each band in sorted_
+  // Written before they are read (Set, Index): not cleared.
+  std::array<int32_t, kRasterColumns> row_;
+  std::array<uint8_t, kRasterColumns> band_;   // within the window
+  std::array<uint8_t, kRasterColumns> bit_;
+  std::array<uint32_t, kRasterColumns> sorted_;       // column | bit << 16, by band
+  std::array<int16_t, kWindowBands + 1> start_;      // of each band in sorted_
   bool by_band_ = false;                               // sorted_ holds the dots
   int low_ = 0, high_ = -1;                            // bands with dots
   int first_ = 1, last_ = 0;                           // columns with dots

@@ -404,6 +404,46 @@ TEST_F(PrinterPlot, CurveDotsBandByBandAreThoseOfEveryColumnLookedAt) {
   }
 }
 
+// Up to four curves drawn in one pass are the curves drawn one by one, over
+// few bands and many, on and off the grid of bands.
+TEST_F(PrinterPlot, CurvesDrawnTogetherAreTheCurvesDrawnOneByOne) {
+  std::mt19937 gen(7002);
+  PlotRanges(S(), 'B');
+  for (int i = 0; i < 12; ++i) AddLine(S(), "L" + std::to_string(i), 'B', AwkwardLine(gen));
+  for (float panel_height : {0.4f, 1.0f, 6.0f}) {
+    output::PrinterPlotSettings set = EightInch();
+    set.panel_height = panel_height;
+    set.left_margin = 0.3f;
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), set);
+    std::vector<std::unique_ptr<output::CurveDots>> dots;
+    for (int line = 1; line <= S().LineCount; ++line) {
+      CurveSamples samples;
+      CommentColumns comments;
+      const bool inphase = line % 2 == 0;
+      output::SampleCurve(S(), line, inphase, inphase ? S().PlotInphTo : S().PlotCondTo, g, samples,
+                          comments);
+      dots.push_back(std::make_unique<output::CurveDots>());
+      dots.back()->Set(samples, inphase ? g.inph_scale : g.cond_scale, g);
+    }
+    for (size_t at = 0; at + 4 <= dots.size(); at += 3) {
+      for (int count = 1; count <= 4; ++count) {
+        output::CurveDots* curves[4];
+        for (int k = 0; k < count; ++k) curves[k] = dots[at + static_cast<size_t>(k)].get();
+        for (int first : {1, 9, 17, 33, 57, 121, 433, 2041, 2049, 4, 2045}) {
+          BandRaster together, alone;
+          together.Clear(first);
+          alone.Clear(first);
+          output::CurveDots::Draw(together, curves, count);
+          for (int k = 0; k < count; ++k) curves[k]->Draw(alone);
+          ASSERT_EQ(std::memcmp(together.bytes(), alone.bytes(), output::kRasterColumns), 0)
+              << "panel " << panel_height << " curves from " << at << " count " << count
+              << " band from row " << first;
+        }
+      }
+    }
+  }
+}
+
 // A store of awkward lines over many panels, three lines a panel (so that
 // some panels have five eligible curves), of every component.
 std::unique_ptr<store::SurveyStore> AwkwardPanels(std::mt19937& gen, char component, int lines) {
