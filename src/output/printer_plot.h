@@ -143,7 +143,7 @@ class CurveDots {
 
  private:
   static constexpr int kWindowBands = 255;  // a column's band 255: none in the window
-  static constexpr int kFewBands = 12;      // spans of more bands are sorted
+  static constexpr int kFewBands = 32;      // spans of more bands are sorted
   static constexpr int kNoRow = -1000000;
   void Index(int window);
 
