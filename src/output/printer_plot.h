@@ -93,9 +93,15 @@ class BandRaster {
   // Sets the dot (row counted in the panel); a dot outside the band or the
   // raster's columns is left out, a dot already set is not added again.
   void SetDot(int column, int row);
+  // The dots of a row in columns from..to (those in the raster).
+  void SetRun(int from, int to, int row);
+  // The dots of rows from_row..to_row (those in the band) in a column.
+  void SetRows(int column, int from_row, int to_row);
+  void OrColumn(int column, uint8_t bits);  // adds the dots of the bits
   void SetColumn(int column, uint8_t byte);  // all eight flags as the byte
   uint8_t Byte(int column) const;
   const uint8_t* bytes() const { return bytes_.data(); }  // columns 0-1981
+  uint8_t* bytes() { return bytes_.data(); }
 
  private:
   int first_ = 1;
@@ -119,28 +125,39 @@ void SampleCurve(const store::SurveyStore& s, int line, bool inphase, float rang
                  const PrinterGeometry& g, CurveSamples& samples, CommentColumns& comments);
 
 // The dots of one curve, one a column: the row of each inner column's
-// sample (the sample times the component's scale), found band by band.
-// The columns are sorted by band for a window of bands at a time, so that
-// a band costs what it draws rather than a look at every column, and the
-// memory does not grow with the length of the paper.
+// sample (the sample times the component's scale).  Each column keeps the
+// band its dot lies in (counted within a window of bands) and its bit.  A
+// curve whose dots lie in a few bands sets a band's dots by looking at all
+// its columns, 16 at a time; one that spans many bands keeps its columns
+// sorted by band, so that a band costs what it draws.  The memory does not
+// grow with the length of the paper.
 class CurveDots {
  public:
   // From the samples of the inner columns (X0 + 1 to X1 - 1) of g.
   void Set(const CurveSamples& samples, float scale, const PrinterGeometry& g);
   // Sets the curve's dots that lie in the band.
   void Draw(BandRaster& band);
+  // The same for several curves at once (those over few bands in one pass
+  // over the columns).
+  static void Draw(BandRaster& band, CurveDots* const* curves, int count);
 
  private:
-  static constexpr int kWindowBands = 128;
+  static constexpr int kWindowBands = 255;  // a column's band 255: none in the window
+  static constexpr int kFewBands = 32;      // spans of more bands are sorted
   static constexpr int kNoRow = -1000000;
-  void SortWindow(int window);
-  void SortWindow(int window, const std::array<int16_t, kWindowBands + 1>& count);
+  void Index(int window);
 
-  std::array<int32_t, kRasterColumns> row_{};
-  std::array<int16_t, kRasterColumns> order_{};       // columns by band
-  std::array<int16_t, kWindowBands + 1> start_{};     // of each band in order_
-  int window_ = -1;                                   // the window sorted
-  int from_ = 1, to_ = 0;                             // inner columns
+  // Written before they are read (Set, Index): not cleared.
+  std::array<int32_t, kRasterColumns> row_;
+  std::array<uint8_t, kRasterColumns> band_;   // within the window
+  std::array<uint8_t, kRasterColumns> bit_;
+  std::array<uint32_t, kRasterColumns> sorted_;       // column | bit << 16, by band
+  std::array<int16_t, kWindowBands + 1> start_;      // of each band in sorted_
+  bool by_band_ = false;                               // sorted_ holds the dots
+  int low_ = 0, high_ = -1;                            // bands with dots
+  int first_ = 1, last_ = 0;                           // columns with dots
+  int window_ = -1;                                    // the window indexed
+  int from_ = 1, to_ = 0;                              // inner columns
 };
 
 struct RasterLabel {

@@ -1,11 +1,20 @@
 #include "platform/parallel.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+#include <exception>
+#include <memory>
 
 namespace platform {
 
@@ -48,8 +57,109 @@ void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
                                          [&](size_t slot) { drain(slot); }));
 }
 
+namespace {
+
+// A place of RunAhead: the state of the item in it and what its work threw.
+struct AheadPlace {
+  static constexpr int kQueued = 0, kTaken = 1, kDone = 2;
+  std::atomic<int> state{kDone};
+  std::atomic<bool> waited{false};  // the caller sleeps on the state
+  std::exception_ptr error;
+};
+
+// Spins of Pause while RunAhead waits for a worker's item before it sleeps
+// (some hundreds of microseconds).
+constexpr int kSpins = 20000;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
+              const std::function<void(size_t slot)>& work,
+              const std::function<void(size_t slot)>& drain) {
+  slots = std::max<size_t>(slots, 1);
+  const std::unique_ptr<AheadPlace[]> place(new AheadPlace[slots]);
+  std::atomic<bool> stop{false};
+  // Whoever takes a queued item first runs its work; a task queued for an
+  // earlier item of the same place may take a later one, which is as good.
+  auto take = [&](size_t slot) {
+    AheadPlace& p = place[slot];
+    int queued = AheadPlace::kQueued;
+    if (!p.state.compare_exchange_strong(queued, AheadPlace::kTaken, std::memory_order_acq_rel))
+      return;
+    if (!stop.load(std::memory_order_relaxed)) {
+      try {
+        work(slot);
+      } catch (...) {
+        p.error = std::current_exception();
+      }
+    }
+    p.state.store(AheadPlace::kDone, std::memory_order_seq_cst);
+    if (p.waited.load(std::memory_order_seq_cst)) p.state.notify_all();
+  };
+  tbb::task_group group;
+  // However this ends, no task is left running on the places.
+  struct Join {
+    tbb::task_group& group;
+    std::atomic<bool>& stop;
+    ~Join() {
+      stop.store(true);
+      group.wait();
+    }
+  } join{group, stop};
+
+  size_t filled = 0, drained = 0;
+  bool more = true;
+  for (;;) {
+    // Places are filled again when half of them are free (or none is under
+    // way): the workers are woken for a batch of items rather than each.
+    const bool refill = filled - drained <= slots / 2;
+    while (more && refill && filled - drained < slots) {
+      const size_t slot = filled % slots;
+      if (!fill(slot)) {
+        more = false;
+        break;
+      }
+      place[slot].error = nullptr;
+      place[slot].state.store(AheadPlace::kQueued, std::memory_order_release);
+      group.run([&take, slot] { take(slot); });
+      ++filled;
+    }
+    if (drained == filled) break;
+    const size_t slot = drained % slots;
+    AheadPlace& p = place[slot];
+    take(slot);
+    // The pieces are short: a worker's item is waited for spinning a while
+    // (a sleep and a wake-up would cost more than the piece), then asleep.
+    for (int spins = 0; p.state.load(std::memory_order_acquire) != AheadPlace::kDone && spins < kSpins;
+         ++spins)
+      Pause();
+    if (p.state.load(std::memory_order_acquire) != AheadPlace::kDone) {
+      p.waited.store(true, std::memory_order_seq_cst);
+      for (int s; (s = p.state.load(std::memory_order_seq_cst)) != AheadPlace::kDone;)
+        p.state.wait(s, std::memory_order_acquire);
+      p.waited.store(false, std::memory_order_relaxed);
+    }
+    if (p.error) std::rethrow_exception(p.error);
+    drain(slot);
+    ++drained;
+  }
+}
+
 size_t WorkerCount() {
   return static_cast<size_t>(std::max(1, tbb::info::default_concurrency()));
+}
+
+void RunOnOneThread(const std::function<void()>& f) {
+  tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+  f();
 }
 
 }  // namespace platform

@@ -28,7 +28,23 @@ void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
                  const std::function<void(size_t slot)>& work,
                  const std::function<void(size_t slot)>& drain);
 
+// The same as RunPipeline, but fill(slot) and drain(slot) always run on the
+// calling thread (a caller that hands what it drains to a device keeps the
+// device to itself); work(slot) runs on the worker threads, or on the caller
+// when the item is next to be drained and no worker has taken it yet.  An
+// exception from fill or drain reaches the caller at once, one from work
+// when its item's turn to be drained comes (every earlier item drained),
+// both once the work under way has stopped; work not yet started is then
+// left out.
+void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
+              const std::function<void(size_t slot)>& work,
+              const std::function<void(size_t slot)>& drain);
+
 // The number of pieces worth cutting work into at once on this machine.
 size_t WorkerCount();
+
+// Runs f with no more than one thread for the work spread by the functions
+// above (what it gives must be what the spread work gives).
+void RunOnOneThread(const std::function<void()>& f);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +16,8 @@
 #include "output/printer_preview.h"
 #include "output/printer_settings.h"
 #include "output_fixture.h"
+#include "platform/errors.h"
+#include "platform/parallel.h"
 #include "plot/plot_settings.h"
 #include "plot/plot_state.h"
 #include "printer_fixture.h"
@@ -394,6 +398,203 @@ TEST_F(PrinterPlot, CurveDotsBandByBandAreThoseOfEveryColumnLookedAt) {
         }
         if (line == 1) {
           EXPECT_GT(dots_seen, 0) << "the first curve draws nothing";
+        }
+      }
+    }
+  }
+}
+
+// Up to four curves drawn in one pass are the curves drawn one by one, over
+// few bands and many, on and off the grid of bands.
+TEST_F(PrinterPlot, CurvesDrawnTogetherAreTheCurvesDrawnOneByOne) {
+  std::mt19937 gen(7002);
+  PlotRanges(S(), 'B');
+  for (int i = 0; i < 12; ++i) AddLine(S(), "L" + std::to_string(i), 'B', AwkwardLine(gen));
+  for (float panel_height : {0.4f, 1.0f, 6.0f}) {
+    output::PrinterPlotSettings set = EightInch();
+    set.panel_height = panel_height;
+    set.left_margin = 0.3f;
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(S(), set);
+    std::vector<std::unique_ptr<output::CurveDots>> dots;
+    for (int line = 1; line <= S().LineCount; ++line) {
+      CurveSamples samples;
+      CommentColumns comments;
+      const bool inphase = line % 2 == 0;
+      output::SampleCurve(S(), line, inphase, inphase ? S().PlotInphTo : S().PlotCondTo, g, samples,
+                          comments);
+      dots.push_back(std::make_unique<output::CurveDots>());
+      dots.back()->Set(samples, inphase ? g.inph_scale : g.cond_scale, g);
+    }
+    for (size_t at = 0; at + 4 <= dots.size(); at += 3) {
+      for (int count = 1; count <= 4; ++count) {
+        output::CurveDots* curves[4];
+        for (int k = 0; k < count; ++k) curves[k] = dots[at + static_cast<size_t>(k)].get();
+        for (int first : {1, 9, 17, 33, 57, 121, 433, 2041, 2049, 4, 2045}) {
+          BandRaster together, alone;
+          together.Clear(first);
+          alone.Clear(first);
+          output::CurveDots::Draw(together, curves, count);
+          for (int k = 0; k < count; ++k) curves[k]->Draw(alone);
+          ASSERT_EQ(std::memcmp(together.bytes(), alone.bytes(), output::kRasterColumns), 0)
+              << "panel " << panel_height << " curves from " << at << " count " << count
+              << " band from row " << first;
+        }
+      }
+    }
+  }
+}
+
+// A store of awkward lines over many panels, three lines a panel (so that
+// some panels have five eligible curves), of every component.
+std::unique_ptr<store::SurveyStore> AwkwardPanels(std::mt19937& gen, char component, int lines) {
+  auto s = std::make_unique<store::SurveyStore>();
+  PlotRanges(*s, component);
+  s->GridLines = 'B';
+  const char components[] = {'B', 'Q', 'I', 'B'};
+  for (int i = 0; i < lines; ++i) {
+    const std::vector<Pt> pts = AwkwardLine(gen);
+    const auto comment_points = std::count_if(
+        pts.begin(), pts.end(), [](const Pt& p) { return p.flag == store::kCommentMarkerFlag; });
+    if (s->PointCount + static_cast<int>(pts.size()) > store::kMaxPoints ||
+        s->CommentCount + comment_points > store::kMaxComments)
+      break;
+    AddLine(*s, "L" + std::to_string(i), components[i % 4], pts, 1 + i / 3);
+  }
+  return s;
+}
+
+output::PrinterPlotSettings Paper(float plot_width, float left_margin, float panel_height,
+                                  int paper_width) {
+  output::PrinterPlotSettings set = EightInch();
+  set.plot_width = plot_width;
+  set.left_margin = left_margin;
+  set.panel_height = panel_height;
+  set.gap = panel_height / 5;
+  set.paper_width = paper_width;
+  set.line_names = true;
+  set.comment_marks = true;
+  set.title = "Threads";
+  set.title_position = 'T';
+  set.axis_unit = "m";
+  return set;
+}
+
+// The panels' curves are worked out on the worker threads: the stream is the
+// same with one thread, for every component selection, family and paper.
+TEST(PrinterPlotThreads, StreamIsTheSameWithOneThreadAsWithMany) {
+  std::mt19937 gen(9103);
+  for (char component : {'Q', 'I', 'B'}) {
+    const auto s = AwkwardPanels(gen, component, 40);
+    ASSERT_GT(s->PanelTotal, 8);
+    for (const output::PrinterPlotSettings& set :
+         {Paper(8, 0, 1, 8), Paper(15, 0.5f, 0.25f, 16), Paper(10, 0.3f, 6, 12)}) {
+      for (char family : {'E', 'I'}) {
+        output::PrinterPlotSettings with = set;
+        with.family = family;
+        const std::string many = Stream(*s, with);
+        std::string one;
+        platform::RunOnOneThread([&] { one = Stream(*s, with); });
+        ASSERT_FALSE(Bands(many).empty());
+        ASSERT_TRUE(one == many) << "component " << component << " paper " << set.paper_width
+                                 << " family " << family;
+      }
+    }
+  }
+}
+
+// A printer that fails part of the way: the error reaches the caller, the
+// bytes it took are the start of the whole stream and nothing more is sent.
+TEST(PrinterPlotThreads, APrinterErrorMidStreamStopsThePrinting) {
+  class FailingSink : public output::PrinterSink {
+   public:
+    explicit FailingSink(int fail_at) : fail_at_(fail_at) {}
+    void Send(std::string_view bytes) override {
+      if (++calls_ >= fail_at_) throw platform::DosError(27);
+      bytes_.append(bytes);
+    }
+    int calls_ = 0;
+    int fail_at_;
+    std::string bytes_;
+  };
+  std::mt19937 gen(9104);
+  const auto s = AwkwardPanels(gen, 'B', 40);
+  const output::PrinterPlotSettings set = Paper(15, 0.5f, 4, 16);
+  const std::string whole = Stream(*s, set);
+  ASSERT_GT(whole.size(), 6u * 64 * 1024);
+  for (int fail_at : {1, 2, 5}) {
+    SCOPED_TRACE(fail_at);
+    FailingSink sink(fail_at);
+    try {
+      output::PrintPlot(*s, set, sink);
+      ADD_FAILURE() << "no error";
+    } catch (const platform::DosError& e) {
+      EXPECT_EQ(e.code(), 27);
+    }
+    EXPECT_EQ(sink.calls_, fail_at);
+    EXPECT_EQ(sink.bytes_, whole.substr(0, sink.bytes_.size()));
+    EXPECT_EQ(sink.bytes_.size() >= static_cast<size_t>(fail_at - 1) * 64 * 1024, true);
+  }
+}
+
+// Samples made to be awkward for the rows, set straight: halves, values
+// beside the 16-bit limits, not a number, infinities, the no-sample value
+// and its neighbours; the dots band by band against the plain rounding of
+// every column, for curves over few bands and many.
+TEST(PrinterCurveDots, RowsOfAwkwardSamplesAreThoseOfThePlainRounding) {
+  std::mt19937 gen(8117);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1e30f,
+                            -1e30f,
+                            kNoSample,
+                            std::nextafter(kNoSample, 0.0f),
+                            std::nextafter(kNoSample, -1e9f),
+                            0.0f,
+                            -0.0f};
+  struct Paper {
+    float plot_width, left_margin;
+    int paper_width;
+  };
+  for (const Paper& paper : {Paper{8, 0, 8}, Paper{15, 0.5f, 16}, Paper{3.3f, 1.1f, 6}}) {
+    output::PrinterPlotSettings set = EightInch();
+    set.plot_width = paper.plot_width;
+    set.left_margin = paper.left_margin;
+    set.paper_width = paper.paper_width;
+    store::SurveyStore s;
+    PlotRanges(s);
+    const output::PrinterGeometry g = output::ComputePrinterGeometry(s, set);
+    for (float scale : {0.01f, 0.0037f, 0.5f, 3.0f}) {
+      for (float spread : {20.0f, 400.0f, 5000.0f}) {  // few bands, many, several windows
+        CurveSamples samples;
+        for (float& v : samples) {
+          const float r = unit(gen);
+          if (r < 0.1f) {
+            v = specials[static_cast<size_t>(unit(gen) * 9.99f)];
+          } else if (r < 0.3f) {
+            // A half between two rows.
+            v = (std::floor(unit(gen) * spread) + 0.5f) / (scale * 72.0f);
+          } else if (r < 0.35f) {
+            v = (unit(gen) < 0.5f ? -32768.5f : 32767.5f) / (scale * 72.0f);
+          } else {
+            v = (unit(gen) * 1.1f - 0.05f) * spread / (scale * 72.0f);
+          }
+        }
+        auto dots = std::make_unique<output::CurveDots>();
+        dots->Set(samples, scale, g);
+        for (int first = 1; first <= 40000; first += first < 800 ? 8 : 8 * 37) {
+          BandRaster band, ref;
+          band.Clear(first);
+          ref.Clear(first);
+          dots->Draw(band);
+          for (int c = g.x0 + 1; c <= g.x1 - 1; ++c) {
+            const float v = samples[static_cast<size_t>(c)];
+            if (v != kNoSample) ref.SetDot(c, drawing::Nearest(v * scale * 72.0f) + 1);
+          }
+          ASSERT_EQ(std::memcmp(band.bytes(), ref.bytes(), output::kRasterColumns), 0)
+              << "paper " << paper.paper_width << " scale " << scale << " spread " << spread
+              << " band from row " << first;
         }
       }
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,92 @@ TEST(RunPipeline, AThrowInAnyStageReachesTheCallerAndStopsFilling) {
                  std::runtime_error)
         << stage;
     EXPECT_LT(filled, 1000) << stage;
+  }
+}
+
+// Items numbered in fill order and worked on ahead: every item is worked on
+// once, drained in fill order, and fill and drain run on the caller's thread;
+// the same with one thread.
+TEST(RunAhead, DrainsInFillOrderOnTheCallersThreadWithAnyThreadCount) {
+  for (bool one : {false, true}) {
+    for (size_t slots : {0u, 1u, 3u, 16u}) {
+      const size_t places = slots == 0 ? 1 : slots;
+      std::vector<int> item(places, -1);
+      std::vector<std::atomic<int>> worked(2000);
+      std::vector<int> drained;
+      int next = 0;
+      bool elsewhere = false;
+      const std::thread::id caller = std::this_thread::get_id();
+      auto run = [&] {
+        platform::RunAhead(
+            slots,
+            [&](size_t slot) {
+              elsewhere = elsewhere || std::this_thread::get_id() != caller;
+              if (next == 2000) return false;
+              item[slot] = next++;
+              return true;
+            },
+            [&](size_t slot) {
+              ++worked[static_cast<size_t>(item[slot])];
+              item[slot] = item[slot] * 3 + 1;
+            },
+            [&](size_t slot) {
+              elsewhere = elsewhere || std::this_thread::get_id() != caller;
+              drained.push_back((item[slot] - 1) / 3);
+            });
+      };
+      if (one) {
+        platform::RunOnOneThread(run);
+      } else {
+        run();
+      }
+      SCOPED_TRACE(std::to_string(slots) + (one ? " on one thread" : ""));
+      EXPECT_FALSE(elsewhere);
+      ASSERT_EQ(drained.size(), 2000u);
+      for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(drained[static_cast<size_t>(i)], i);
+        ASSERT_EQ(worked[static_cast<size_t>(i)].load(), 1) << i;
+      }
+    }
+  }
+}
+
+// A throw in any stage reaches the caller and nothing after its item is
+// drained; a throw of work or drain comes after every earlier item was
+// drained.
+TEST(RunAhead, AThrowInAnyStageReachesTheCallerAfterTheEarlierItems) {
+  for (int stage = 0; stage < 3; ++stage) {
+    SCOPED_TRACE(stage);
+    int filled = 0;
+    std::vector<int> item(4);
+    std::vector<int> drained;
+    auto maybe_throw = [&](int at) {
+      if (at == stage) throw std::runtime_error("stage " + std::to_string(stage));
+    };
+    EXPECT_THROW(platform::RunAhead(
+                     4,
+                     [&](size_t slot) {
+                       if (filled == 10) maybe_throw(0);
+                       item[slot] = filled++;
+                       return filled < 1000000;
+                     },
+                     [&](size_t slot) {
+                       if (item[slot] == 10) maybe_throw(1);
+                     },
+                     [&](size_t slot) {
+                       if (item[slot] == 10) maybe_throw(2);
+                       drained.push_back(item[slot]);
+                     }),
+                 std::runtime_error);
+    EXPECT_LT(filled, 1000);
+    // A throwing fill leaves the items under way (at most 4) undrained.
+    if (stage == 0) {
+      EXPECT_GE(drained.size(), 6u);
+      EXPECT_LE(drained.size(), 10u);
+    } else {
+      EXPECT_EQ(drained.size(), 10u);
+    }
+    for (size_t i = 0; i < drained.size(); ++i) EXPECT_EQ(drained[i], static_cast<int>(i));
   }
 }
 
