@@ -238,10 +238,12 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
   } closer{*this, f_};
   f_.Open(kHeader, header_name, platform::OpenMode::kInput);
   f_.Open(kData, data_name, platform::OpenMode::kInput);
-  f_.Open(kOut, output_name, platform::OpenMode::kOutput);
   const int64_t length = f_.Length(kData);
+  if (length >= tuning.blocks_from && length > 0) {
+    return ConvertPairInBlocks(f_, output_name, variant_, on_line_, tuning);
+  }
+  f_.Open(kOut, output_name, platform::OpenMode::kOutput);
   if (length == 0) return result_;
-  if (length >= tuning.blocks_from) return ConvertOpenedPairInBlocks(f_, variant_, on_line_, tuning);
   try {
     std::string line1, tag;
     f_.ReadLine(kData, line1);

@@ -4,13 +4,20 @@
 //   values   (parallel)  the values of the block's whole lines: every line
 //                        end ends a value, so the lines between the block's
 //                        first and last line end are read on their own;
+//                        taken as records from there (as they are when each
+//                        line is a record, as the logger writes them), each
+//                        with what the conversion makes of it on its own:
+//                        the kind of record, a reading's conductivity,
+//                        inphase, dipoles and marker;
 //   convert  (in order)  the values of the line running across from the
-//                        block before, the block's own, those of its last,
+//                        block before, the block's records (as taken above
+//                        where the records before end at its first line,
+//                        else from its values), those of its last,
 //                        unfinished line, through the conversion's steps:
 //                        header records, stations, flags, comments, as
 //                        conversion.cpp takes them a record at a time; it
-//                        hands on each reading as its numbers, every other
-//                        line as its text;
+//                        gives each reading its letter, orientation and
+//                        station, and puts every other line's text between;
 //   form     (parallel)  the block's output lines;
 //   write    (in order)  the lines begun in the block told to on_line, the
 //                        block's output handed to the file in one call.
@@ -50,10 +57,19 @@ constexpr size_t kRecordRoom = store::kReadingRecordLength + 2;
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // One output line: a reading's numbers, or a text in the block's texts.
+// A record taken ahead that is not a reading has the letter 0 and its X
+// in `station`.
 struct OutLine {
   float station, cond, inph;  // a text: its offset and length in the first two
   char letter;                // 'S', 'R', 'N'; 0 for a text
   char mode, orient, marker;
+};
+constexpr char kReadingAhead = 1;
+
+// An output line that goes before the block's record `before`.
+struct Extra {
+  size_t before;
+  OutLine line;
 };
 
 struct Block {
@@ -65,13 +81,42 @@ struct Block {
   // with the last line end, and the rest.
   size_t head_end = 0, body_end = 0;
   std::vector<double> values;  // of the bytes between
-  std::vector<OutLine> lines;
+  // Their records taken ahead (as many whole records as the values make),
+  // with the letter kReadingAhead where one is a reading; the convert
+  // stage gives the readings it writes their letter, and 0 to the rest.
+  std::vector<OutLine> records;
+  std::vector<Extra> extras;  // the other output lines, in order
   std::string texts;
-  // The lines begun here: each name, and how many output lines come
+  // The lines begun here: each name, and the records and extras that come
   // before its call of on_line (its header and time record among them).
-  std::vector<std::pair<std::string, size_t>> begun;
+  struct Begun {
+    std::string name;
+    size_t records, extras;
+  };
+  std::vector<Begun> begun;
   std::string output;
 };
+
+// What a record makes on its own, before the conversion's state: X after
+// the over-range rule, and for a reading its fields but the letter,
+// orientation and station.
+inline bool TakeRecord(const double* v, size_t per_record, char component, OutLine& l) {
+  float x = ValueOfNumber(v[0]);
+  const float y = per_record == 3 ? ValueOfNumber(v[1]) : 0.0f;
+  const int64_t flag = FlagOfNumber(v[per_record - 1]);
+  if (x > 4.0f && x <= 5.0f && flag != 0) x = 6.0f;
+  if ((x >= -4.0f && x <= 3.999f) || x == 6.0f) {
+    const Flags fl = DecodeFlags(flag);
+    ScaleReading(x, y, fl.range, component, l.cond, l.inph);
+    l.letter = kReadingAhead;
+    l.mode = fl.dipole;
+    l.marker = fl.marker ? '1' : '0';
+    return true;
+  }
+  l.station = x;
+  l.letter = 0;
+  return false;
+}
 
 // The conversion's steps, fed the data file's values in order.
 class Steps {
@@ -81,7 +126,14 @@ class Steps {
       : f_(files), variant_(variant), per_record_(two_values ? 3 : 2),
         year_two_(std::move(year_two)), first_output_name_(std::move(first_output_name)) {}
 
-  void set_output(Block* block) { out_ = block; }
+  size_t per_record() const { return per_record_; }
+  // The component letter of the pair, once Begin() has met a line record.
+  char component() const { return component_; }
+  // Output lines go into the block, before its record `before`.
+  void set_output(Block* block, size_t before) {
+    out_ = block;
+    before_ = before;
+  }
   // The header loop up to the first line record; false when the
   // conversion ended there.
   bool Begin() { return HeaderLoop(false); }
@@ -100,6 +152,9 @@ class Steps {
     while (i < n) hold_[held_++] = v[i++];
     return true;
   }
+  // The values of the block's whole lines (the records taken ahead where
+  // no values are held from before them); false once the conversion ended.
+  bool Body(Block& b);
   // Past the end of the data or header file: the comments waiting are
   // written and the pair is done.
   void PastEnd() { WritePending(); }
@@ -113,7 +168,7 @@ class Steps {
     std::memcpy(&l.station, &offset, sizeof offset);
     std::memcpy(&l.cond, &length, sizeof length);
     out_->texts.append(text);
-    out_->lines.push_back(l);
+    out_->extras.push_back({before_, l});
   }
   bool NextHeader(std::string& record) {
     if (f_.Eof(kHeader)) return false;
@@ -135,7 +190,30 @@ class Steps {
     orient_pass_ = 1;
     mode_pass_ = 1;
   }
+  // A reading's letter, orientation and station, and the passes on.
+  void Reading(OutLine& l) {
+    l.letter = first_at_station_ ? 'S' : 'R';
+    if (next_is_segment_start_) l.letter = 'N';
+    next_is_segment_start_ = false;
+    first_at_station_ = false;
+    l.orient = static_cast<char>('0' + orient_pass_);
+    l.station = station_;
+    // KORVEL's number field rounds the station it is given: the rounding
+    // carries on to the next station.
+    station_ = FieldValue(station_, variant_);
+  }
+  // After a reading: the next pass, or the next station.
+  void PassDone() {
+    if (++mode_pass_ > mode_passes_) {
+      mode_pass_ = 1;
+      if (++orient_pass_ > orient_passes_) {
+        WritePending();
+        BeginStation();
+      }
+    }
+  }
   bool Record(const double* v);
+  bool Other(float x);
 
   platform::Files& f_;
   ui::Variant variant_;
@@ -143,6 +221,7 @@ class Steps {
   double hold_[3] = {};
   size_t held_ = 0;
   Block* out_ = nullptr;
+  size_t before_ = 0;
   ConversionResult result_;
   std::string year_two_;
   std::string first_output_name_;
@@ -198,46 +277,21 @@ void Steps::BeginLine() {
   Emit("T   " + Cols(r, 8, 2) + ":" + Cols(r, 11, 2) + " " + Cols(r, 5, 2) + "-" + Cols(r, 2, 2) +
        "-" + year_two_);
   ++result_.lines;
-  out_->begun.emplace_back(TrimEnd(name), out_->lines.size());
+  out_->begun.push_back({TrimEnd(name), before_, out_->extras.size()});
   BeginStation();
 }
 
 bool Steps::Record(const double* v) {
-  float x = ValueOfNumber(v[0]);
-  float y = 0.0f;
-  int64_t flag;
-  if (per_record_ == 3) {
-    y = ValueOfNumber(v[1]);
-    flag = FlagOfNumber(v[2]);
-  } else {
-    flag = FlagOfNumber(v[1]);
-  }
-  if (x > 4.0f && x <= 5.0f && flag != 0) x = 6.0f;
-  if ((x >= -4.0f && x <= 3.999f) || x == 6.0f) {
-    const Flags fl = DecodeFlags(flag);
-    OutLine l;
-    ScaleReading(x, y, fl.range, component_, l.cond, l.inph);
-    l.letter = first_at_station_ ? 'S' : 'R';
-    if (next_is_segment_start_) l.letter = 'N';
-    next_is_segment_start_ = false;
-    first_at_station_ = false;
-    l.mode = fl.dipole;
-    l.orient = static_cast<char>('0' + orient_pass_);
-    l.marker = fl.marker ? '1' : '0';
-    l.station = station_;
-    // KORVEL's number field rounds the station it is given: the rounding
-    // carries on to the next station.
-    station_ = FieldValue(station_, variant_);
-    out_->lines.push_back(l);
-    if (++mode_pass_ > mode_passes_) {
-      mode_pass_ = 1;
-      if (++orient_pass_ > orient_passes_) {
-        WritePending();
-        BeginStation();
-      }
-    }
-    return true;
-  }
+  OutLine l;
+  if (!TakeRecord(v, per_record_, component_, l)) return Other(l.station);
+  Reading(l);
+  out_->extras.push_back({before_, l});
+  PassDone();
+  return true;
+}
+
+// A record that is no reading, X after the over-range rule.
+bool Steps::Other(float x) {
   if (x == 5.0f) {
     WritePending();
     return false;
@@ -264,6 +318,41 @@ bool Steps::Record(const double* v) {
   return true;
 }
 
+bool Steps::Body(Block& b) {
+  const size_t count = b.records.size();
+  size_t i = 0;
+  bool going = true;
+  if (held_ == 0) {
+    // Output lines of record i go after it.
+    for (; i < count; ++i) {
+      before_ = i + 1;
+      OutLine& l = b.records[i];
+      if (l.letter == kReadingAhead) {
+        Reading(l);
+        PassDone();
+      } else {
+        l.letter = 0;
+        if (!Other(l.station)) {
+          going = false;
+          ++i;
+          break;
+        }
+      }
+    }
+    before_ = count;
+    if (going) {
+      const size_t from = count * per_record_;
+      going = Values(b.values.data() + from, b.values.size() - from);
+    }
+  } else {
+    before_ = 0;
+    going = Values(b.values.data(), b.values.size());
+    before_ = count;
+  }
+  for (; i < count; ++i) b.records[i].letter = 0;  // not reached
+  return going;
+}
+
 // The bytes of a block up to and with its first line end, and up to and
 // with its last (both its size when it has none).
 void SplitAtLineEnds(Block& b) {
@@ -280,50 +369,74 @@ void SplitAtLineEnds(Block& b) {
   b.body_end = last;
 }
 
-// The bytes of the block's first `count` output lines.
-size_t OutputBytes(const Block& b, size_t count) {
-  size_t total = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const OutLine& l = b.lines[i];
-    if (l.letter != 0) {
-      total += kRecordRoom;
-    } else {
-      uint32_t length;
-      std::memcpy(&length, &l.cond, sizeof length);
-      total += length + 2;
+// Where the block's output lines come from, in their order: the extras
+// before each record, then the record where it is a reading written.
+template <class Reading, class Text>
+void ForEachLine(const Block& b, size_t records, size_t extras, Reading&& reading, Text&& text) {
+  size_t e = 0;
+  auto extras_before = [&](size_t i) {
+    for (; e < extras && b.extras[e].before <= i; ++e) {
+      const OutLine& l = b.extras[e].line;
+      if (l.letter != 0) {
+        reading(l);
+      } else {
+        uint32_t offset, length;
+        std::memcpy(&offset, &l.station, sizeof offset);
+        std::memcpy(&length, &l.cond, sizeof length);
+        text(std::string_view(b.texts.data() + offset, length));
+      }
     }
+  };
+  for (size_t i = 0; i < records; ++i) {
+    extras_before(i);
+    const OutLine& l = b.records[i];
+    if (l.letter > kReadingAhead) reading(l);
   }
+  extras_before(b.records.size());
+}
+
+// The bytes of the block's output up to its record `records` and extra
+// `extras`.
+size_t OutputBytes(const Block& b, size_t records, size_t extras) {
+  size_t total = 0;
+  ForEachLine(
+      b, records, extras, [&](const OutLine&) { total += kRecordRoom; },
+      [&](std::string_view text) { total += text.size() + 2; });
   return total;
 }
 
 void FormOutput(Block& b, ui::Variant variant) {
-  b.output.resize(OutputBytes(b, b.lines.size()));
+  b.output.resize(OutputBytes(b, b.records.size(), b.extras.size()));
   char* p = b.output.data();
-  for (const OutLine& l : b.lines) {
-    if (l.letter != 0) {
-      float station = l.station;
-      char* end = WriteConvertedReading(p, l.letter, l.mode, l.orient, l.marker == '1', station,
-                                        l.cond, l.inph, variant);
-      end[0] = '\r';
-      end[1] = '\n';
-      p = end + 2;
-    } else {
-      uint32_t offset, length;
-      std::memcpy(&offset, &l.station, sizeof offset);
-      std::memcpy(&length, &l.cond, sizeof length);
-      std::memcpy(p, b.texts.data() + offset, length);
-      p += length;
-      *p++ = '\r';
-      *p++ = '\n';
-    }
-  }
+  ForEachLine(
+      b, b.records.size(), b.extras.size(),
+      [&](const OutLine& l) {
+        float station = l.station;
+        char* end = WriteConvertedReading(p, l.letter, l.mode, l.orient, l.marker == '1', station,
+                                          l.cond, l.inph, variant);
+        end[0] = '\r';
+        end[1] = '\n';
+        p = end + 2;
+      },
+      [&](std::string_view text) {
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+        *p++ = '\r';
+        *p++ = '\n';
+      });
 }
 
 }  // namespace
 
-ConversionResult ConvertOpenedPairInBlocks(platform::Files& f, ui::Variant variant,
-                                           const ConvertingLineHook& on_line,
-                                           const ConversionTuning& tuning) {
+ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output_name,
+                                     ui::Variant variant, const ConvertingLineHook& on_line,
+                                     const ConversionTuning& tuning) {
+  bool output_open = false;
+  auto open_output = [&] {
+    if (output_open) return;
+    output_open = true;
+    f.Open(kOut, output_name, platform::OpenMode::kOutput);
+  };
   std::string line1, first_output_name, tag;
   try {
     f.ReadLine(kData, line1);
@@ -332,19 +445,36 @@ ConversionResult ConvertOpenedPairInBlocks(platform::Files& f, ui::Variant varia
     f.ReadLine(kData);
     for (int i = 0; i < 3; ++i) f.ReadLine(kHeader);
   } catch (const DosError& e) {
+    open_output();
     if (e.code() != platform::kErrInputPastEnd) throw;
     return {};  // nothing converted, nothing pending
   }
   if (!tag.empty() && tag[0] == '@') tag = LastChars(tag, 6);
   Steps steps(f, variant, !(tag.size() >= 6 && tag[5] == 'S'), LastChars(LastChars(line1, 4), 2),
               first_output_name);
+  // Up to the first line record before the blocks, so that the records can
+  // be taken ahead with the pair's component; its lines go out with the
+  // first block.
+  Block first_lines;
+  steps.set_output(&first_lines, 0);
+  try {
+    if (!steps.Begin()) {
+      open_output();
+      return steps.result();
+    }
+  } catch (...) {
+    open_output();
+    throw;
+  }
+  const size_t per_record = steps.per_record();
+  const char component = steps.component();
 
   const size_t block_size = std::max<size_t>(tuning.block, 1);
   const size_t slots =
       tuning.slots != 0 ? tuning.slots : std::clamp<size_t>(2 * platform::WorkerCount(), 4, 24);
   std::vector<Block> blocks(slots);
   bool read_all = false;  // the last block has been read
-  bool begun = false;
+  bool first = true;
   std::atomic<bool> done = false;  // the conversion ended; blocks still under way are passed over
   std::exception_ptr failure;  // what ended it, to go on to the caller
   ValueScanner across;         // the values of the lines that run from block to block
@@ -356,23 +486,20 @@ ConversionResult ConvertOpenedPairInBlocks(platform::Files& f, ui::Variant varia
     return steps.Values(scratch.data(), scratch.size());
   };
   auto convert = [&](Block& b) {
-    b.lines.clear();
+    b.extras.clear();
     b.texts.clear();
     b.begun.clear();
+    if (first) {
+      first = false;
+      b.extras.swap(first_lines.extras);
+      b.texts.swap(first_lines.texts);
+      b.begun.swap(first_lines.begun);
+    }
     if (done) return;
-    steps.set_output(&b);
+    steps.set_output(&b, 0);
     try {
-      if (!begun) {
-        begun = true;
-        if (!steps.Begin()) {
-          done = true;
-          return;
-        }
-      }
       const char* p = b.bytes.get();
-      if (!feed(p, p + b.head_end) ||
-          !steps.Values(b.values.data(), b.values.size()) ||
-          !feed(p + b.body_end, p + b.size)) {
+      if (!feed(p, p + b.head_end) || !steps.Body(b) || !feed(p + b.body_end, p + b.size)) {
         done = true;
         return;
       }
@@ -395,55 +522,67 @@ ConversionResult ConvertOpenedPairInBlocks(platform::Files& f, ui::Variant varia
       failure = std::current_exception();
     }
   };
-
-  platform::RunPipeline(
-      slots,
-      [&](size_t slot) {
-        if (read_all || done) return false;
-        Block& b = blocks[slot];
-        if (!b.bytes) b.bytes = std::make_unique_for_overwrite<char[]>(block_size);
-        b.size = 0;
-        b.last = false;
-        b.error = nullptr;
+  auto take_values = [&](Block& b) {
+    b.values.clear();
+    SplitAtLineEnds(b);
+    ValueScanner own;
+    const char* p = b.bytes.get();
+    own.Feed(p + b.head_end, p + b.body_end, b.values);
+    const size_t count = b.values.size() / per_record;
+    b.records.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      TakeRecord(b.values.data() + i * per_record, per_record, component, b.records[i]);
+    }
+  };
+  auto write = [&](Block& b) {
+    open_output();
+    if (on_line) {
+      for (const Block::Begun& begun : b.begun) {
         try {
-          b.size = f.ReadBlock(kData, b.bytes.get(), block_size);
-          b.last = b.size == 0;
+          on_line(begun.name);
         } catch (...) {
-          b.error = std::current_exception();
-        }
-        read_all = b.last || b.error;
-        return true;
-      },
-      {{platform::PipelineStage::kParallel,
-        [&](size_t slot) {
-          Block& b = blocks[slot];
-          b.values.clear();
-          SplitAtLineEnds(b);
-          ValueScanner own;
-          const char* p = b.bytes.get();
-          own.Feed(p + b.head_end, p + b.body_end, b.values);
-        }},
-       {platform::PipelineStage::kSerial, [&](size_t slot) { convert(blocks[slot]); }},
-       {platform::PipelineStage::kParallel, [&](size_t slot) { FormOutput(blocks[slot], variant); }},
-       {platform::PipelineStage::kSerial, [&](size_t slot) {
-          Block& b = blocks[slot];
-          if (on_line) {
-            for (const auto& [name, before] : b.begun) {
-              try {
-                on_line(name);
-              } catch (...) {
-                // What was converted before the call goes to the output.
-                try {
-                  const size_t n = OutputBytes(b, before);
-                  if (n > 0) f.Print(kOut, std::string_view(b.output).substr(0, n));
-                } catch (const DosError&) {
-                }
-                throw;
-              }
-            }
+          // What was converted before the call goes to the output.
+          try {
+            const size_t n = OutputBytes(b, begun.records, begun.extras);
+            if (n > 0) f.Print(kOut, std::string_view(b.output).substr(0, n));
+          } catch (const DosError&) {
           }
-          if (!b.output.empty()) f.Print(kOut, b.output);
-        }}});
+          throw;
+        }
+      }
+    }
+    if (!b.output.empty()) f.Print(kOut, b.output);
+  };
+
+  try {
+    platform::RunPipeline(
+        slots,
+        [&](size_t slot) {
+          if (read_all || done) return false;
+          Block& b = blocks[slot];
+          if (!b.bytes) b.bytes = std::make_unique_for_overwrite<char[]>(block_size);
+          b.size = 0;
+          b.last = false;
+          b.error = nullptr;
+          try {
+            b.size = f.ReadBlock(kData, b.bytes.get(), block_size);
+            b.last = b.size == 0;
+          } catch (...) {
+            b.error = std::current_exception();
+          }
+          read_all = b.last || b.error;
+          return true;
+        },
+        {{platform::PipelineStage::kParallel, [&](size_t slot) { take_values(blocks[slot]); }},
+         {platform::PipelineStage::kSerial, [&](size_t slot) { convert(blocks[slot]); }},
+         {platform::PipelineStage::kParallel,
+          [&](size_t slot) { FormOutput(blocks[slot], variant); }},
+         {platform::PipelineStage::kSerial, [&](size_t slot) { write(blocks[slot]); }}});
+  } catch (...) {
+    open_output();  // where that fails, its error is the one to tell
+    throw;
+  }
+  open_output();
   if (failure) std::rethrow_exception(failure);
   return steps.result();
 }

@@ -113,10 +113,11 @@ char* Field(char* dst, float& value, ui::Variant variant) {
 
 float FieldValue(float value, ui::Variant variant) {
   const float v = variant == ui::Variant::kKorvel ? KorvelStep(value) : value;
-  // Magnitudes from 1/8 to 2^19 have a decimal exponent from -1 to 5, which
-  // the short way always takes.
+  // Magnitudes from 1/8 up to 10^7 (the largest float below it is
+  // 9999999) have a decimal exponent from -1 to 6 and seven digits that
+  // stay below 10^7: the short way always takes them.
   const float m = std::fabs(v);
-  if (v == 0.0f || (m >= 0.125f && m < 524288.0f)) return v;
+  if (v == 0.0f || (m >= 0.125f && m < 1e7f)) return v;
   char scratch[16];
   float left = value;
   Field(scratch, left, variant);
