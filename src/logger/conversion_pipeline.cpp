@@ -21,6 +21,7 @@
 //   form     (parallel)  the block's output lines;
 //   write    (in order)  the lines begun in the block told to on_line, the
 //                        block's output handed to the file in one call.
+// The output file is opened beside all this from the start.
 // A fixed number of blocks is under way at once.  The steps are the ones
 // of conversion.cpp, in the same order, so the output is the same byte for
 // byte; what was converted before an error is written before the error
@@ -31,7 +32,9 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -426,17 +429,11 @@ void FormOutput(Block& b, ui::Variant variant) {
       });
 }
 
-}  // namespace
-
-ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output_name,
-                                     ui::Variant variant, const ConvertingLineHook& on_line,
-                                     const ConversionTuning& tuning) {
-  bool output_open = false;
-  auto open_output = [&] {
-    if (output_open) return;
-    output_open = true;
-    f.Open(kOut, output_name, platform::OpenMode::kOutput);
-  };
+// The conversion after the opening of the files; open_output() opens the
+// output (once) and throws what opening it threw.
+ConversionResult ConvertInBlocks(platform::Files& f, ui::Variant variant,
+                                 const ConvertingLineHook& on_line, const ConversionTuning& tuning,
+                                 const std::function<void()>& open_output) {
   std::string line1, first_output_name, tag;
   try {
     f.ReadLine(kData, line1);
@@ -445,7 +442,6 @@ ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output
     f.ReadLine(kData);
     for (int i = 0; i < 3; ++i) f.ReadLine(kHeader);
   } catch (const DosError& e) {
-    open_output();
     if (e.code() != platform::kErrInputPastEnd) throw;
     return {};  // nothing converted, nothing pending
   }
@@ -457,15 +453,7 @@ ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output
   // first block.
   Block first_lines;
   steps.set_output(&first_lines, 0);
-  try {
-    if (!steps.Begin()) {
-      open_output();
-      return steps.result();
-    }
-  } catch (...) {
-    open_output();
-    throw;
-  }
+  if (!steps.Begin()) return steps.result();
   const size_t per_record = steps.per_record();
   const char component = steps.component();
 
@@ -554,8 +542,7 @@ ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output
     if (!b.output.empty()) f.Print(kOut, b.output);
   };
 
-  try {
-    platform::RunPipeline(
+  platform::RunPipeline(
         slots,
         [&](size_t slot) {
           if (read_all || done) return false;
@@ -578,13 +565,49 @@ ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output
          {platform::PipelineStage::kParallel,
           [&](size_t slot) { FormOutput(blocks[slot], variant); }},
          {platform::PipelineStage::kSerial, [&](size_t slot) { write(blocks[slot]); }}});
-  } catch (...) {
-    open_output();  // where that fails, its error is the one to tell
-    throw;
-  }
-  open_output();
   if (failure) std::rethrow_exception(failure);
   return steps.result();
+}
+
+}  // namespace
+
+ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output_name,
+                                     ui::Variant variant, const ConvertingLineHook& on_line,
+                                     const ConversionTuning& tuning) {
+  // The output is opened beside the work from the start (the host's
+  // truncation of an older output takes a while), at the latest by the
+  // first write; its error, if any, is the one to tell.
+  std::mutex open_mutex;
+  bool output_open = false;
+  std::exception_ptr open_error;
+  auto open_output = [&] {
+    std::lock_guard<std::mutex> lock(open_mutex);
+    if (!output_open) {
+      output_open = true;
+      try {
+        f.Open(kOut, output_name, platform::OpenMode::kOutput);
+      } catch (...) {
+        open_error = std::current_exception();
+      }
+    }
+    if (open_error) std::rethrow_exception(open_error);
+  };
+  ConversionResult result;
+  std::exception_ptr error;
+  platform::ParallelFor(2, [&](size_t piece) {
+    try {
+      if (piece == 0) {
+        open_output();
+      } else {
+        result = ConvertInBlocks(f, variant, on_line, tuning, open_output);
+      }
+    } catch (...) {
+      if (piece == 1) error = std::current_exception();
+    }
+  });
+  open_output();
+  if (error) std::rethrow_exception(error);
+  return result;
 }
 
 }  // namespace logger

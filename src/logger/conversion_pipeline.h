@@ -8,10 +8,10 @@ namespace logger {
 // Converts the pair whose header and data files are open on the
 // conversion's channels (nothing read from them yet) as ConvertLoggerFiles
 // does, with the data file in blocks of tuning.block bytes.  The output is
-// opened as the first block is written, so that the host's truncation of
-// an older output runs beside the first blocks' work; an error opening it
-// is thrown before anything else the conversion met.  The caller closes
-// the files.
+// opened beside the first blocks' work (the host's truncation of an older
+// output takes a while), at the latest as the first block is written; an
+// error opening it is thrown before anything else the conversion met.  The
+// caller closes the files.
 ConversionResult ConvertPairInBlocks(platform::Files& files, std::string_view output_name,
                                      ui::Variant variant, const ConvertingLineHook& on_line,
                                      const ConversionTuning& tuning);
