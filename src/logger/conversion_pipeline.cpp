@@ -459,7 +459,7 @@ ConversionResult ConvertInBlocks(platform::Files& f, ui::Variant variant,
 
   const size_t block_size = std::max<size_t>(tuning.block, 1);
   const size_t slots =
-      tuning.slots != 0 ? tuning.slots : std::clamp<size_t>(2 * platform::WorkerCount(), 4, 24);
+      tuning.slots != 0 ? tuning.slots : std::clamp<size_t>(platform::WorkerCount() + 1, 4, 16);
   std::vector<Block> blocks(slots);
   bool read_all = false;  // the last block has been read
   bool first = true;

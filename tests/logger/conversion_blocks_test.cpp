@@ -159,8 +159,8 @@ class PairMaker {
     static const char* const kOdd[] = {"\"0.5\"", "\"1,5\"x", "\"1.5\"", "  0.25  ", "\t-1\t",
                                        "", "abc", "1E3", "-2.5E-1", "0.000000123",
                                        "12345678901234567", "1e40", "+.5", "3.", "--1", "1 2",
-                                       "\"\"", "2 ", " 1"};
-    return kOdd[Pick(19)];
+                                       "\"\"", "2 ", " 1", "\"0.25\"75"};
+    return kOdd[Pick(20)];
   }
   std::string Join(const std::vector<std::string>& values, const std::string& eol) {
     std::string out;
@@ -322,7 +322,8 @@ TEST_F(ConversionBlocks, AFailedWriteLeavesWhatWasWrittenBeforeIt) {
 TEST(ValueScanner, TakesTheValuesReadValueReadsWhereverTheBytesAreCut) {
   const std::vector<std::string> cases = {
       "1,2,3\r\n4,5,6\r\n", "  0.5 ,\t-1\t,x y \n\n\r\n7", "\"a,b\"c,\"open\r\n\"\",9",
-      ",,\r,\n,", "1,\r\n2\r3\n", "\"x\"  ,  \"y\"\r\n", "abc", "   \r\n  ", "1E3,-.5,+2.",
+      ",,\r,\n,", "1,\r\n2\r3\n", "\"x\"  ,  \"y\"\r\n", "\"1\"5,\"2\" 7\r\"3\"", "abc",
+      "   \r\n  ", "1E3,-.5,+2.",
       std::string("1") + std::string(70000, '9') + ",2", "\"" + std::string(70000, 'q') + "\"z,3",
       std::string(66000, ' ') + "5 " + std::string(66000, ' ') + ",6"};
   for (const std::string& bytes : cases) {
