@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   logger::ConversionTuning in_blocks;
   in_blocks.blocks_from = 0;
+  in_blocks.min_workers = 1;
   in_blocks.block = 1 + ((data[0] >> 1) & 63);
   in_blocks.slots = 1 + ((data[0] >> 7) & 1) * 3;
   const Run blocks = convert(in_blocks);

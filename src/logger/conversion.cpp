@@ -10,6 +10,7 @@
 #include "logger/conversion_record.h"
 #include "logger/conversion_steps.h"
 #include "platform/errors.h"
+#include "platform/parallel.h"
 #include "store/data_file.h"
 
 namespace logger {
@@ -239,7 +240,7 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
   f_.Open(kHeader, header_name, platform::OpenMode::kInput);
   f_.Open(kData, data_name, platform::OpenMode::kInput);
   const int64_t length = f_.Length(kData);
-  if (length >= tuning.blocks_from && length > 0) {
+  if (length >= tuning.blocks_from && length > 0 && platform::WorkerCount() >= tuning.min_workers) {
     return ConvertPairInBlocks(f_, output_name, variant_, on_line_, tuning);
   }
   f_.Open(kOut, output_name, platform::OpenMode::kOutput);

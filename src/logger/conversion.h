@@ -49,14 +49,17 @@ struct ConversionResult {
 };
 
 // How a conversion is spread over the cores.  A data file of at least
-// `blocks_from` bytes is read in blocks of `block` bytes, which are taken
-// apart into values, converted, formed into output and written by a
-// pipeline of at most `slots` blocks at a time (0: as many as suit the
-// machine); a smaller one is converted a record at a time on the caller's
-// thread.  The output is the same byte for byte either way.  The programs
-// keep the defaults; tests and the fuzz target set them to compare.
+// `blocks_from` bytes, on a machine of at least `min_workers` workers, is
+// read in blocks of `block` bytes, which are taken apart into values,
+// converted, formed into output and written by a pipeline of at most
+// `slots` blocks at a time (0: as many as suit the machine); otherwise the
+// pair is converted a record at a time on the caller's thread (which one
+// core does faster).  The output is the same byte for byte either way.
+// The programs keep the defaults; tests and the fuzz target set them to
+// compare.
 struct ConversionTuning {
   int64_t blocks_from = 1 << 20;
+  size_t min_workers = 2;
   size_t block = 256 * 1024;
   size_t slots = 0;
 };

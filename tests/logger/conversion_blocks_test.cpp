@@ -69,6 +69,7 @@ logger::ConversionTuning OnePass() {
 logger::ConversionTuning Blocks(size_t block, size_t slots = 0) {
   logger::ConversionTuning t;
   t.blocks_from = 0;
+  t.min_workers = 1;
   t.block = block;
   t.slots = slots;
   return t;
