@@ -322,38 +322,27 @@ bool Steps::Other(float x) {
 }
 
 bool Steps::Body(Block& b) {
+  // Records not reached keep kReadingAhead, which is never written.
   const size_t count = b.records.size();
-  size_t i = 0;
-  bool going = true;
-  if (held_ == 0) {
-    // Output lines of record i go after it.
-    for (; i < count; ++i) {
-      before_ = i + 1;
-      OutLine& l = b.records[i];
-      if (l.letter == kReadingAhead) {
-        Reading(l);
-        PassDone();
-      } else {
-        l.letter = 0;
-        if (!Other(l.station)) {
-          going = false;
-          ++i;
-          break;
-        }
-      }
-    }
-    before_ = count;
-    if (going) {
-      const size_t from = count * per_record_;
-      going = Values(b.values.data() + from, b.values.size() - from);
-    }
-  } else {
+  if (held_ != 0) {
     before_ = 0;
-    going = Values(b.values.data(), b.values.size());
+    const bool going = Values(b.values.data(), b.values.size());
     before_ = count;
+    return going;
   }
-  for (; i < count; ++i) b.records[i].letter = 0;  // not reached
-  return going;
+  for (size_t i = 0; i < count; ++i) {
+    before_ = i + 1;  // the output lines of record i go after it
+    OutLine& l = b.records[i];
+    if (l.letter == kReadingAhead) {
+      Reading(l);
+      PassDone();
+    } else if (!Other(l.station)) {
+      return false;
+    }
+  }
+  before_ = count;
+  const size_t from = count * per_record_;
+  return Values(b.values.data() + from, b.values.size() - from);
 }
 
 // The bytes of a block up to and with its first line end, and up to and
