@@ -56,7 +56,9 @@ struct ConversionResult {
 // pair is converted a record at a time on the caller's thread (which one
 // core does faster).  The output is the same byte for byte either way.
 // The programs keep the defaults; tests and the fuzz target set them to
-// compare.
+// compare.  In blocks, the three channels are used from worker threads,
+// each channel by one thread at a time (the output opened beside the
+// reading of the other two).
 struct ConversionTuning {
   int64_t blocks_from = 1 << 20;
   size_t min_workers = 2;

@@ -52,8 +52,7 @@ size_t WorkerCount();
 
 // While one lives, at most `count` threads (the caller's among them) do
 // the work of ParallelFor and RunPipeline; with 1 everything runs on the
-// caller's thread.  For comparing a run on one
-// thread with a run on many.
+// caller's thread.  For comparing a run on one thread with a run on many.
 class WorkerLimit {
  public:
   explicit WorkerLimit(size_t count);
