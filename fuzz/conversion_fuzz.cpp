@@ -2,7 +2,9 @@
 // header file and a data file (split at the first NUL byte; the first byte
 // picks KORVEL's or PIKOLAN's variant).  The conversion must never crash or
 // hang, and every line it writes must be one of the data file's records in
-// its fixed layout.
+// its fixed layout.  The same pair converted in blocks (as large pairs are,
+// here in blocks of 1 to 64 bytes picked by the first byte) must give the
+// same bytes, result and lines.
 //
 // Built and run by scripts/fuzz.sh.
 #include <unistd.h>
@@ -11,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logger/conversion.h"
 #include "platform/errors.h"
@@ -94,11 +99,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string h = g_dir + "HFUZZ", d = g_dir + "DFUZZ", out = g_dir + "OUT.R17";
   std::ofstream(h, std::ios::binary | std::ios::trunc).write(header.data(), static_cast<std::streamsize>(header.size()));
   std::ofstream(d, std::ios::binary | std::ios::trunc).write(body.data(), static_cast<std::streamsize>(body.size()));
-  platform::Files files;
-  try {
-    logger::ConvertLoggerFiles(files, h, d, out, variant);
-  } catch (const platform::DosError& e) {
-    std::fprintf(stderr, "unexpected file error %d: %s\n", e.code(), e.what());
+  struct Run {
+    logger::ConversionResult result;
+    std::vector<std::string> lines;
+    std::string output;
+  };
+  auto convert = [&](const logger::ConversionTuning& tuning) {
+    Run run;
+    platform::Files files;
+    try {
+      run.result = logger::ConvertLoggerFiles(
+          files, h, d, out, variant, [&](const std::string& line) { run.lines.push_back(line); },
+          tuning);
+    } catch (const platform::DosError& e) {
+      std::fprintf(stderr, "unexpected file error %d: %s\n", e.code(), e.what());
+      std::abort();
+    }
+    std::ifstream in(out, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+  };
+  logger::ConversionTuning in_blocks;
+  in_blocks.blocks_from = 0;
+  in_blocks.min_workers = 1;
+  in_blocks.block = 1 + ((data[0] >> 1) & 63);
+  in_blocks.slots = 1 + ((data[0] >> 7) & 1) * 3;
+  const Run blocks = convert(in_blocks);
+  logger::ConversionTuning one_pass;
+  one_pass.blocks_from = std::numeric_limits<int64_t>::max();
+  const Run plain = convert(one_pass);
+  if (blocks.output != plain.output || blocks.lines != plain.lines ||
+      blocks.result.lines != plain.result.lines || blocks.result.no_lines != plain.result.no_lines) {
+    std::fprintf(stderr, "in blocks of %zu: %zu bytes, %zu lines against %zu bytes, %zu lines\n",
+                 in_blocks.block, blocks.output.size(), blocks.lines.size(), plain.output.size(),
+                 plain.lines.size());
     std::abort();
   }
   std::ifstream in(out, std::ios::binary);

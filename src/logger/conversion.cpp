@@ -6,87 +6,26 @@
 #include <memory>
 #include <vector>
 
+#include "logger/conversion_pipeline.h"
 #include "logger/conversion_record.h"
+#include "logger/conversion_steps.h"
 #include "platform/errors.h"
+#include "platform/parallel.h"
 #include "store/data_file.h"
 
 namespace logger {
 namespace {
 
 using platform::DosError;
+using namespace steps;
 
 constexpr int kHeader = kConvertHeaderChannel;
 constexpr int kData = kConvertDataChannel;
 constexpr int kOut = kConvertOutputChannel;
-constexpr size_t kMaxPendingComments = 200;
 // The output is handed to the file this many bytes at a time: as much as
 // the file's own buffer holds, so that each chunk goes to the host in one
 // call without being copied there first.
 constexpr size_t kOutputChunk = 256 * 1024;
-constexpr std::string_view kDummyRecord = "DXXX  9000.000  9000.000  9000.000";
-
-// Columns first..first + count - 1 (1-based) of a record; columns past its
-// end read as blanks, as in a record padded to 80 characters.
-std::string Cols(const std::string& record, size_t first, size_t count) {
-  std::string out(count, ' ');
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = first - 1 + i;
-    if (at < record.size()) out[i] = record[at];
-  }
-  return out;
-}
-
-char Col(const std::string& record, size_t column) { return Cols(record, column, 1)[0]; }
-
-std::string TrimEnd(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-float ValueOf(std::string_view text) {
-  const double v = ReadingValue(text);
-  if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
-}
-
-// A whole-number flag word, rounded; values past the 32-bit range are held
-// at its ends.
-int64_t FlagOf(std::string_view text) {
-  double v = std::nearbyint(ReadingValue(text));
-  if (!(v > -2147483647.0)) v = -2147483647.0;  // also a NaN
-  if (v > 2147483647.0) v = 2147483647.0;
-  return static_cast<int64_t>(v);
-}
-
-std::string LastChars(const std::string& text, size_t n) {
-  return text.size() <= n ? text : text.substr(text.size() - n);
-}
-
-struct Flags {
-  char dipole = 'V';
-  bool marker = false;
-  int64_t range = 0;
-};
-
-Flags DecodeFlags(int64_t f) {
-  Flags out;
-  if (f < 0) f = -f;
-  if (f & 128) {
-    out.dipole = 'H';
-    f -= 128;
-  }
-  if (f & 64) f -= 64;
-  if (f & 16) {
-    out.marker = true;
-    f -= 16;
-  } else if (f & 8) {
-    out.marker = true;
-    f -= 8;
-  }
-  out.range = f;
-  return out;
-}
 
 // End of the conversion: the normal ends, told apart only for the result.
 struct Finished {};
@@ -97,7 +36,7 @@ class Converter {
       : f_(files), variant_(variant), on_line_(on_line) {}
 
   ConversionResult Run(std::string_view header_name, std::string_view data_name,
-                       std::string_view output_name);
+                       std::string_view output_name, const ConversionTuning& tuning);
 
  private:
   // Output lines gather in out_ and go to the file a chunk at a time.
@@ -196,30 +135,8 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
     if (x > 4.0f && x <= 5.0f && flag != 0) x = 6.0f;
     if ((x >= -4.0f && x <= 3.999f) || x == 6.0f) {
       const Flags fl = DecodeFlags(flag);
-      float cond = 8000.0f, inph = 8000.0f;
-      if (x != 6.0f) {
-        float cf = 400.0f, inf = 11.52f;
-        if (fl.range == 4) {
-          cf = 4000.0f;
-          inf = 115.2f;
-        } else if (fl.range == 5) {
-          inf = 115.2f;
-        } else if (fl.range == 6) {
-          cf = 4000.0f;
-        }
-        if (component_ == 'B') {
-          cond = x * cf;
-          inph = y * inf;
-        } else if (component_ == 'I') {
-          cond = 0.0f;
-          inph = x * inf;
-        } else {
-          cond = x * cf;
-          inph = 0.0f;
-        }
-        if (!(std::fabs(cond) <= 8000.0f)) cond = 8000.0f;
-        if (!(std::fabs(inph) <= 8000.0f)) inph = 8000.0f;
-      }
+      float cond, inph;
+      ScaleReading(x, y, fl.range, component_, cond, inph);
       char letter = first_at_station ? 'S' : 'R';
       if (next_is_segment_start_) letter = 'N';
       next_is_segment_start_ = false;
@@ -302,7 +219,7 @@ void Converter::ConvertLine() {
 }
 
 ConversionResult Converter::Run(std::string_view header_name, std::string_view data_name,
-                                std::string_view output_name) {
+                                std::string_view output_name, const ConversionTuning& tuning) {
   struct Closer {
     Converter& c;
     platform::Files& f;
@@ -322,8 +239,12 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
   } closer{*this, f_};
   f_.Open(kHeader, header_name, platform::OpenMode::kInput);
   f_.Open(kData, data_name, platform::OpenMode::kInput);
+  const int64_t length = f_.Length(kData);
+  if (length >= tuning.blocks_from && length > 0 && platform::WorkerCount() >= tuning.min_workers) {
+    return ConvertPairInBlocks(f_, output_name, variant_, on_line_, tuning);
+  }
   f_.Open(kOut, output_name, platform::OpenMode::kOutput);
-  if (f_.Length(kData) == 0) return result_;
+  if (length == 0) return result_;
   try {
     std::string line1, tag;
     f_.ReadLine(kData, line1);
@@ -377,9 +298,10 @@ DataFileTag ReadDataFileTag(platform::Files& files, std::string_view data_name) 
 
 ConversionResult ConvertLoggerFiles(platform::Files& files, std::string_view header_name,
                                     std::string_view data_name, std::string_view output_name,
-                                    ui::Variant variant, const ConvertingLineHook& on_line) {
+                                    ui::Variant variant, const ConvertingLineHook& on_line,
+                                    const ConversionTuning& tuning) {
   Converter c(files, variant, on_line);
-  return c.Run(header_name, data_name, output_name);
+  return c.Run(header_name, data_name, output_name, tuning);
 }
 
 }  // namespace logger

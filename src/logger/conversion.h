@@ -9,6 +9,7 @@
 // target and the benchmark call it.  ConvertLoggerPair adds what the
 // programs show around it and writes the output under a temporary name
 // first.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,13 +48,33 @@ struct ConversionResult {
   bool no_lines = false;  // the header file ended before any line record
 };
 
+// How a conversion is spread over the cores.  A data file of at least
+// `blocks_from` bytes, on a machine of at least `min_workers` workers, is
+// read in blocks of `block` bytes, which are taken apart into values,
+// converted, formed into output and written by a pipeline of at most
+// `slots` blocks at a time (0: as many as suit the machine); otherwise the
+// pair is converted a record at a time on the caller's thread (which one
+// core does faster).  The output is the same byte for byte either way.
+// The programs keep the defaults; tests and the fuzz target set them to
+// compare.  In blocks, the three channels are used from worker threads,
+// each channel by one thread at a time (the output opened beside the
+// reading of the other two).
+struct ConversionTuning {
+  int64_t blocks_from = 1 << 20;
+  size_t min_workers = 2;
+  size_t block = 256 * 1024;
+  size_t slots = 0;
+};
+
 // Converts the pair into `output` (created or replaced).  Reading past the
 // end of either file ends the conversion normally; other file errors are
 // thrown as platform::DosError with the files closed and what was written so
-// far left in the output.
+// far left in the output.  on_line is called on one thread at a time, in
+// the order of the lines.
 ConversionResult ConvertLoggerFiles(platform::Files& files, std::string_view header_name,
                                     std::string_view data_name, std::string_view output_name,
-                                    ui::Variant variant, const ConvertingLineHook& on_line = {});
+                                    ui::Variant variant, const ConvertingLineHook& on_line = {},
+                                    const ConversionTuning& tuning = {});
 
 // The conversion as the programs run it (variant from the session): shows
 // "Currently converts line ..." on row 22, writes the output under a

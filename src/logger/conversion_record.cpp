@@ -16,14 +16,20 @@ namespace logger {
 // (the ones past the third decimal cut off).  Below 0.1 the number text has
 // the exponent form when its digits, after the zeros that follow the point,
 // run past the seventh place; from 10^7 on it always has.
+namespace {
+
+// The KORVEL rounding step with three decimals, as ui::WriteFixed does it.
+inline float KorvelStep(float v) {
+  const float t = v * 1000.0f;
+  const float rounded = (t + 0.5f) / 1000.0f;
+  return t - std::floor(t) > 0.5f ? rounded : v;
+}
+
+}  // namespace
+
 bool WriteShortField(char* dst, float& value, ui::Variant variant) {
   float v = value;
-  if (variant == ui::Variant::kKorvel) {
-    // The KORVEL rounding step with three decimals, as ui::WriteFixed does it.
-    const float t = v * 1000.0f;
-    const float rounded = (t + 0.5f) / 1000.0f;
-    v = t - std::floor(t) > 0.5f ? rounded : v;
-  }
+  if (variant == ui::Variant::kKorvel) v = KorvelStep(v);
   uint64_t shown = 0;  // the field's digits, three of them decimals
   int x = 0;
   if (v != 0.0f) {
@@ -104,6 +110,19 @@ char* Field(char* dst, float& value, ui::Variant variant) {
 }
 
 }  // namespace
+
+float FieldValue(float value, ui::Variant variant) {
+  const float v = variant == ui::Variant::kKorvel ? KorvelStep(value) : value;
+  // Magnitudes from 1/8 up to 10^7 (the largest float below it is
+  // 9999999) have a decimal exponent from -1 to 6 and seven digits that
+  // stay below 10^7: the short way always takes them.
+  const float m = std::fabs(v);
+  if (v == 0.0f || (m >= 0.125f && m < 1e7f)) return v;
+  char scratch[16];
+  float left = value;
+  Field(scratch, left, variant);
+  return left;
+}
 
 char* WriteConvertedReading(char* dst, char letter, char mode, char orient, bool marker,
                             float& station, float cond, float inph, ui::Variant variant) {

@@ -20,6 +20,12 @@ namespace logger {
 // formed from, as WriteFixed leaves it.
 bool WriteShortField(char* dst, float& value, ui::Variant variant);
 
+// The value a field leaves behind (`value` after WriteShortField, or after
+// store::NumberField where the short way does not take it): what
+// WriteConvertedReading leaves in its station, which carries on to the
+// next one.  Without the field's digits for the values the short way takes.
+float FieldValue(float value, ui::Variant variant);
+
 // store::WriteReadingRecord, the fields the short way where they can be;
 // dst has room for store::kReadingRecordLength + 2 bytes (the last two are
 // for the line end, and may be written over).

@@ -439,6 +439,42 @@ class FileChannel : public Channel {
     return b;
   }
 
+  size_t TakeBytes(char* dst, size_t n) override {
+    if (n == 0) return 0;
+    if (rpos_ == rlen_) {
+      if (n < kBufferSize) {
+        if (!Fill()) return 0;
+      } else {
+        Flush();
+        ssize_t got;
+        do {
+          got = ::read(fd_, dst, n);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) ThrowErrno(errno, path_);
+        const auto count = static_cast<size_t>(got);
+        const void* z = text_ ? std::memchr(dst, kCtrlZ, count) : nullptr;
+        if (z == nullptr) return count;
+        // The data end at the Ctrl-Z: it and what follows stay read ahead.
+        const auto keep = static_cast<size_t>(static_cast<const char*>(z) - dst);
+        if (rbuf_.size() < count - keep + kBlock) rbuf_.resize(count - keep + kBlock);
+        std::memcpy(rbuf_.data(), dst + keep, count - keep);
+        rpos_ = 0;
+        rlen_ = count - keep;
+        return keep;
+      }
+    }
+    size_t count = std::min(n, rlen_ - rpos_);
+    const char* start = rbuf_.data() + rpos_;
+    if (text_) {
+      if (const void* z = std::memchr(start, kCtrlZ, count)) {
+        count = static_cast<size_t>(static_cast<const char*>(z) - start);
+      }
+    }
+    std::memcpy(dst, start, count);
+    rpos_ += count;
+    return count;
+  }
+
   int TakeLine(std::string& out, size_t room) override {
     for (;;) {
       if (room == 0) return kLineFull;
@@ -718,6 +754,22 @@ class MemoryChannel : public Channel {
   size_t TakeValues(std::string_view* out, size_t n) override {
     if (!back_.empty()) return 0;
     return TakeValuesFrom(data_.data(), pos_, data_.size(), true, out, n);
+  }
+  size_t TakeBytes(char* dst, size_t n) override {
+    size_t got = 0;
+    while (got < n && !back_.empty()) {
+      dst[got++] = static_cast<char>(back_.back());
+      back_.pop_back();
+    }
+    if (got == n) return got;
+    size_t count = std::min(n - got, data_.size() - pos_);
+    const char* start = data_.data() + pos_;
+    if (const void* z = std::memchr(start, kCtrlZ, count)) {
+      count = static_cast<size_t>(static_cast<const char*>(z) - start);
+    }
+    std::memcpy(dst + got, start, count);
+    pos_ += count;
+    return got + count;
   }
   void Unread(uint8_t byte) override {
     if (back_.empty() && pos_ > 0 && static_cast<uint8_t>(data_[pos_ - 1]) == byte) {
@@ -1258,6 +1310,25 @@ std::string Files::ReadBytes(int channel, int n) {
   }
   if (out.empty() && !s.device) ThrowPastEnd(channel);
   return out;
+}
+
+size_t Files::ReadBlock(int channel, char* dst, size_t n) {
+  Slot& s = slot(channel);
+  if (!s.readable()) ThrowBadMode(channel, "is not open for reading");
+  if (n == 0) return 0;
+  if (!s.device) return s.channel->TakeBytes(dst, n);
+  size_t got = 0;
+  int b = s.channel->ReadByte();
+  if (s.skip_lf) {
+    s.skip_lf = false;
+    if (b == '\n') b = s.channel->ReadByte();
+  }
+  while (b >= 0) {
+    dst[got++] = static_cast<char>(b);
+    if (got == n) break;
+    b = s.channel->ReadByte();
+  }
+  return got;
 }
 
 bool Files::Eof(int channel) {

@@ -102,6 +102,14 @@ class Channel {
     (void)out, (void)n;
     return 0;
   }
+  // Up to n bytes as ReadByte gives them (a text file's data end at a
+  // Ctrl-Z), into dst; how many, 0 at the end.  Files copy a buffer at a
+  // time, or read straight into dst when their buffer is empty.
+  virtual size_t TakeBytes(char* dst, size_t n) {
+    size_t got = 0;
+    for (int b; got < n && (b = ReadByte()) >= 0;) dst[got++] = static_cast<char>(b);
+    return got;
+  }
   // Hands buffered bytes to the host now, so that a failure shows at once.
   virtual void Flush() {}
   // Closes without finishing: a file being replaced is dropped and the old
@@ -219,6 +227,12 @@ class Files {
   // Reads up to n bytes (devices: what is waiting, at most n).  Files: 62
   // when nothing is left.
   std::string ReadBytes(int channel, int n);
+  // The same bytes as ReadBytes into dst, for readers that take a file
+  // apart themselves: returns how many, 0 (no error) when nothing is left.
+  // A text file's data end at a Ctrl-Z.  Files hand over a buffer at a
+  // time; while the channel's own buffer is empty, a read of at least its
+  // size goes from the host straight into dst.
+  size_t ReadBlock(int channel, char* dst, size_t n);
   // True when nothing more can be read.  Output channels: 54.
   bool Eof(int channel);
   int64_t Length(int channel);

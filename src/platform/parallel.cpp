@@ -153,13 +153,47 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
   }
 }
 
+void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
+                 const std::vector<PipelineStage>& stages) {
+  slots = std::max<size_t>(slots, 1);
+  size_t filled = 0;
+  tbb::filter<void, size_t> chain = tbb::make_filter<void, size_t>(
+      tbb::filter_mode::serial_in_order, [&](tbb::flow_control& fc) -> size_t {
+        const size_t slot = filled % slots;
+        if (!fill(slot)) {
+          fc.stop();
+          return 0;
+        }
+        ++filled;
+        return slot;
+      });
+  for (const PipelineStage& stage : stages) {
+    const auto mode = stage.kind == PipelineStage::kSerial ? tbb::filter_mode::serial_in_order
+                                                           : tbb::filter_mode::parallel;
+    const auto* work = &stage.work;
+    chain = chain & tbb::make_filter<size_t, size_t>(mode, [work](size_t slot) {
+              (*work)(slot);
+              return slot;
+            });
+  }
+  // Items leave in fill order, so that item n's place is free again by
+  // the time item n + slots is filled.
+  tbb::parallel_pipeline(
+      slots, chain & tbb::make_filter<size_t, void>(tbb::filter_mode::serial_in_order, [](size_t) {}));
+}
+
 size_t WorkerCount() {
   return static_cast<size_t>(std::max(1, tbb::info::default_concurrency()));
 }
 
-void RunOnOneThread(const std::function<void()>& f) {
-  tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-  f();
-}
+struct WorkerLimit::Control {
+  explicit Control(size_t count)
+      : limit(tbb::global_control::max_allowed_parallelism, std::max<size_t>(count, 1)) {}
+  tbb::global_control limit;
+};
+
+WorkerLimit::WorkerLimit(size_t count) : control_(std::make_unique<Control>(count)) {}
+
+WorkerLimit::~WorkerLimit() = default;
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 // reaches the caller (the first one thrown, if several are).
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -40,11 +42,39 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
               const std::function<void(size_t slot)>& work,
               const std::function<void(size_t slot)>& drain);
 
+// One stage of a longer pipeline (below): kParallel runs on any thread,
+// several items at once; kSerial runs one item at a time, in the order the
+// items were filled.
+struct PipelineStage {
+  enum Kind { kParallel, kSerial };
+  Kind kind;
+  std::function<void(size_t slot)> work;
+};
+
+// RunPipeline with any number of stages after fill, each item through all
+// of them in turn.  The places are held as above: at most `slots` items
+// under way, a place filled again only after its item has left the last
+// stage (a last stage that is parallel is followed by an empty serial one
+// for that).  With no stages, fill alone runs.
+void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
+                 const std::vector<PipelineStage>& stages);
+
 // The number of pieces worth cutting work into at once on this machine.
 size_t WorkerCount();
 
-// Runs f with no more than one thread for the work spread by the functions
-// above (what it gives must be what the spread work gives).
-void RunOnOneThread(const std::function<void()>& f);
+// While one lives, at most `count` threads (the caller's among them) do
+// the work of ParallelFor, RunPipeline and RunAhead; with 1 everything runs on the
+// caller's thread.  For comparing a run on one thread with a run on many.
+class WorkerLimit {
+ public:
+  explicit WorkerLimit(size_t count);
+  ~WorkerLimit();
+  WorkerLimit(const WorkerLimit&) = delete;
+  WorkerLimit& operator=(const WorkerLimit&) = delete;
+
+ private:
+  struct Control;
+  std::unique_ptr<Control> control_;
+};
 
 }  // namespace platform

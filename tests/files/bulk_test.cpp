@@ -173,6 +173,50 @@ TEST_F(FilesTest, ALineEndAcrossTheBufferIsTakenWhole) {
   EXPECT_EQ(files_.ReadLine(1), "last");
 }
 
+// ReadBlock in pieces of every size, after lines read through the buffer:
+// the bytes are the rest of the data (up to a Ctrl-Z), as ReadBytes would
+// take them one at a time; then 0, and ReadLine and ReadBytes find the end.
+TEST_F(FilesTest, ReadBlockHandsOverTheRestOfTheData) {
+  std::string big;
+  for (uint32_t bits = 7; big.size() < 3 * kBuffer + 100;) {
+    bits = bits * 1664525u + 1013904223u;
+    big += (bits >> 28) < 2 ? "\r\n" : std::string(1, static_cast<char>('a' + (bits >> 20) % 26));
+  }
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"short", "L1\r\nL2\r\n1,2,3\r\n"},
+      {"Ctrl-Z ends the data", std::string("L1\r\nL2\r\n1,2\x1a,3\r\n")},
+      {"Ctrl-Z past the first buffer", big.substr(0, kBuffer + 5) + "\x1a" + big.substr(0, 99)},
+      {"Ctrl-Z past a buffer read whole", big + "\x1a" + big.substr(0, 5000)},
+      {"several buffers", big},
+  };
+  for (const auto& [what, content] : cases) {
+    const std::string data = content.substr(0, content.find('\x1a'));
+    for (size_t piece : {size_t{1}, size_t{999}, kBuffer, 3 * kBuffer}) {
+      SCOPED_TRACE(std::string(what) + ", pieces of " + std::to_string(piece));
+      Write("B.TXT", content);
+      for (bool memory : {false, true}) {
+        platform::Files files;
+        if (memory) {
+          files.OpenBytes(1, content);
+        } else {
+          files.Open(1, "B.TXT", OpenMode::kInput);
+        }
+        const std::string first = files.ReadLine(1), second = files.ReadLine(1);
+        std::string want = data.substr(data.find('\n', data.find('\n') + 1) + 1);
+        std::string got;
+        std::vector<char> buf(piece);
+        for (size_t n; (n = files.ReadBlock(1, buf.data(), piece)) > 0;) got.append(buf.data(), n);
+        EXPECT_EQ(got.size(), want.size()) << memory;
+        EXPECT_TRUE(got == want) << memory;
+        EXPECT_EQ(files.ReadBlock(1, buf.data(), piece), 0u);
+        EXPECT_TRUE(files.Eof(1));
+        EXPECT_EQ(CodeOf([&] { files.ReadBytes(1, 1); }), 62);
+      }
+    }
+  }
+  EXPECT_EQ(CodeOf([&] { char b; files_.ReadBlock(4, &b, 1); }), 52);
+}
+
 TEST_F(FilesTest, ReadValuesOnChannelsThatCannotBeRead) {
   std::string_view v[2];
   EXPECT_EQ(CodeOf([&] { files_.ReadValues(4, v, 2); }), 52);

@@ -128,6 +128,43 @@ TEST(ShortReadingField, RecordsAsTheStoreWritesThem) {
   }
 }
 
+// The value a field leaves behind, told without forming the field, for
+// the values above, the stations a conversion reaches in steps of
+// readings, and raw bit patterns.
+TEST(ShortReadingField, FieldValueIsWhatTheRecordLeavesInItsStation) {
+  std::vector<float> values = Values();
+  for (float start : {0.0f, -10.0f, 0.1f}) {
+    for (float step : {10.0f, 0.3337f, 2.5f, 12.5f}) {
+      float s = start;
+      for (int i = 0; i < 200000; ++i) values.push_back(s += step);
+    }
+  }
+  for (float v : {0.125f, 0.12499999f, 1e7f, 9999999.0f, 9999999.5f, 1e6f, 999999.94f}) {
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  uint32_t bits = 5;
+  for (int i = 0; i < 300000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+  }
+  int mismatches = 0;
+  for (Variant variant : {Variant::kKorvel, Variant::kPikolan}) {
+    for (float v : values) {
+      float station = v;
+      char record[store::kReadingRecordLength + 2];
+      logger::WriteConvertedReading(record, 'S', 'V', '1', false, station, 0.0f, 0.0f, variant);
+      const float left = logger::FieldValue(v, variant);
+      if (std::memcmp(&left, &station, sizeof left) != 0 && ++mismatches <= 10) {
+        ADD_FAILURE() << Bits(v) << ": " << Bits(left) << " against " << Bits(station);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -493,7 +493,10 @@ TEST(PrinterPlotThreads, StreamIsTheSameWithOneThreadAsWithMany) {
         with.family = family;
         const std::string many = Stream(*s, with);
         std::string one;
-        platform::RunOnOneThread([&] { one = Stream(*s, with); });
+        {
+          platform::WorkerLimit limit(1);
+          one = Stream(*s, with);
+        }
         ASSERT_FALSE(Bands(many).empty());
         ASSERT_TRUE(one == many) << "component " << component << " paper " << set.paper_width
                                  << " family " << family;

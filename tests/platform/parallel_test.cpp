@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -110,7 +111,8 @@ TEST(RunAhead, DrainsInFillOrderOnTheCallersThreadWithAnyThreadCount) {
             });
       };
       if (one) {
-        platform::RunOnOneThread(run);
+        platform::WorkerLimit limit(1);
+        run();
       } else {
         run();
       }
@@ -161,6 +163,74 @@ TEST(RunAhead, AThrowInAnyStageReachesTheCallerAfterTheEarlierItems) {
       EXPECT_EQ(drained.size(), 10u);
     }
     for (size_t i = 0; i < drained.size(); ++i) EXPECT_EQ(drained[i], static_cast<int>(i));
+  }
+}
+
+// Many stages: every serial stage sees the items in fill order, each item
+// passes every stage once and in turn, no place is filled while its item
+// is under way, and a throw in any stage reaches the caller; the same on
+// one thread.
+TEST(RunPipeline, ManyStagesKeepTheirOrderAndTheirPlaces) {
+  using Stage = platform::PipelineStage;
+  for (size_t threads : {0u, 1u}) {
+    std::unique_ptr<platform::WorkerLimit> limit;
+    if (threads == 1) limit = std::make_unique<platform::WorkerLimit>(1);
+    for (const std::vector<Stage::Kind>& kinds :
+         std::vector<std::vector<Stage::Kind>>{{},
+                                               {Stage::kParallel},
+                                               {Stage::kSerial, Stage::kParallel},
+                                               {Stage::kParallel, Stage::kSerial, Stage::kParallel,
+                                                Stage::kSerial}}) {
+      for (size_t slots : {1u, 5u}) {
+        const size_t count = 3000;
+        std::vector<int> item(slots, -1);
+        std::vector<std::atomic<int>> busy(slots);
+        std::vector<std::vector<int>> seen(kinds.size());  // items in the order a serial stage saw them
+        std::vector<std::atomic<int>> passes(count);
+        bool overlap = false;
+        int next = 0;
+        std::vector<Stage> stages;
+        for (size_t k = 0; k < kinds.size(); ++k) {
+          stages.push_back({kinds[k], [&, k](size_t slot) {
+                              const int i = item[slot];
+                              if (passes[static_cast<size_t>(i)].fetch_add(1) != static_cast<int>(k)) {
+                                overlap = true;
+                              }
+                              if (kinds[k] == Stage::kSerial) seen[k].push_back(i);
+                              if (k + 1 == kinds.size()) busy[slot] = 0;
+                            }});
+        }
+        platform::RunPipeline(
+            slots,
+            [&](size_t slot) {
+              if (next == static_cast<int>(count)) return false;
+              if (!kinds.empty() && busy[slot].exchange(1) != 0) overlap = true;
+              item[slot] = next++;
+              return true;
+            },
+            stages);
+        EXPECT_FALSE(overlap) << kinds.size() << " stages, " << slots << " places";
+        EXPECT_EQ(next, static_cast<int>(count));
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(passes[i].load(), static_cast<int>(kinds.size()));
+        for (size_t k = 0; k < kinds.size(); ++k) {
+          if (kinds[k] != Stage::kSerial) continue;
+          ASSERT_EQ(seen[k].size(), count);
+          for (size_t i = 0; i < count; ++i) ASSERT_EQ(seen[k][i], static_cast<int>(i)) << "stage " << k;
+        }
+      }
+    }
+    for (size_t thrower = 0; thrower < 3; ++thrower) {
+      int filled = 0;
+      std::vector<Stage> stages;
+      for (size_t k = 0; k < 3; ++k) {
+        stages.push_back({k == 1 ? Stage::kSerial : Stage::kParallel, [&, k](size_t) {
+                            if (k == thrower && filled > 20) throw std::runtime_error("stage");
+                          }});
+      }
+      EXPECT_THROW(platform::RunPipeline(4, [&](size_t) { return ++filled < 1000000; }, stages),
+                   std::runtime_error);
+      EXPECT_LT(filled, 1000);
+    }
   }
 }
 
