@@ -6,6 +6,26 @@
 #include <string>
 
 namespace logger {
+namespace {
+
+// r / 10^k for k = 0..9, each a division by a constant (a multiplication),
+// not the slow division by a number read from a table.
+inline uint32_t DividedByPowerOfTen(uint32_t r, int k) {
+  switch (k) {
+    case 0: return r;
+    case 1: return r / 10u;
+    case 2: return r / 100u;
+    case 3: return r / 1000u;
+    case 4: return r / 10000u;
+    case 5: return r / 100000u;
+    case 6: return r / 1000000u;
+    case 7: return r / 10000000u;
+    case 8: return r / 100000000u;
+    default: return r / 1000000000u;
+  }
+}
+
+}  // namespace
 
 // The field is the number text's seven significant digits with exactly
 // three decimals (cut, or zeros added), right-aligned in ten bytes or cut to
@@ -58,8 +78,8 @@ bool WriteShortField(char* dst, float& value, ui::Variant variant) {
       ++x;
       if (x > 6) return false;  // 1E+07
     }
-    if (x < -1 && r % kTen[-x - 1] != 0) return false;  // the exponent form
-    shown = x <= 3 ? r / kTen[3 - x] : uint64_t{r} * kTen[x - 3];
+    if (x < -1 && r != DividedByPowerOfTen(r, -x - 1) * kTen[-x - 1]) return false;  // the exponent form
+    shown = x <= 3 ? DividedByPowerOfTen(r, 3 - x) : uint64_t{r} * kTen[x - 3];
   }
   // Sign, whole part (x + 1 digits; none below 1), point, three decimals:
   // right-aligned in the ten bytes, or its first ten when longer (from
