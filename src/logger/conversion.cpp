@@ -75,12 +75,9 @@ class Converter {
     return true;
   }
   void WritePending() {
-    for (const std::string& c : pending_) Emit("C   " + c);
-    pending_.clear();
+    pending_.Write([&](std::string_view text) { Emit(text); });
   }
-  void AddPending(const std::string& record) {
-    if (pending_.size() < kMaxPendingComments) pending_.push_back(TrimEnd(Cols(record, 28, 16)));
-  }
+  void AddPending(const std::string& record) { pending_.Add(record); }
   // A line record: its header and time records; returns after the line's
   // last segment with the record that starts the next line in record_ (or
   // throws Finished).
@@ -113,16 +110,8 @@ class Converter {
   std::string year_two_;
   std::string first_output_name_;  // line 2 of the data file
   std::string record_;
-  bool first_line_done_ = false;
-  int orient_passes_ = 1;
-  char orient_letter_ = '1';
-  char component_ = 'Q';
-  std::string tail_;  // column 56 and columns 58-61 of the first line record
-  char mode_ = 'V';
-  int mode_passes_ = 1;
-  float increment_ = 0, station_ = 0;
-  bool next_is_segment_start_ = false;
-  std::vector<std::string> pending_;
+  LineState line_;
+  HeldComments pending_;
   std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(kOutputChunk);
   size_t used_ = 0;
 };
@@ -136,15 +125,15 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
     if ((x >= -4.0f && x <= 3.999f) || x == 6.0f) {
       const Flags fl = DecodeFlags(flag);
       float cond, inph;
-      ScaleReading(x, y, fl.range, component_, cond, inph);
+      ScaleReading(x, y, fl.range, line_.component, cond, inph);
       char letter = first_at_station ? 'S' : 'R';
-      if (next_is_segment_start_) letter = 'N';
-      next_is_segment_start_ = false;
+      if (line_.next_is_segment_start) letter = 'N';
+      line_.next_is_segment_start = false;
       first_at_station = false;
       // KORVEL's number field rounds the station it is given, as its
       // FormatFixed always has: the rounding carries on to the next station.
       EndRecord(WriteConvertedReading(RecordRoom(), letter, fl.dipole, orient_digit, fl.marker,
-                                      station_, cond, inph, variant_));
+                                      line_.station, cond, inph, variant_));
       return Pass::kDone;
     }
     if (x == 5.0f) {
@@ -154,12 +143,8 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
     if (x == 7.0f || x == 7.5f) {
       WritePending();
       if (!NextHeader(record_)) throw Finished{};
-      if (Cols(record_, 45, 8) != std::string(8, ' ')) return Pass::kNextLine;
-      // A continuation record: the next segment of the same line.
-      increment_ = ValueOf(Cols(record_, 63, 5));
-      station_ = ValueOf(Cols(record_, 69, 5)) - increment_;
-      if (ui::Val(Cols(record_, 75, 4)) == 0) throw Finished{};
-      next_is_segment_start_ = true;
+      if (NamesALine(record_)) return Pass::kNextLine;
+      if (!line_.Continue(record_)) throw Finished{};
       return Pass::kSegmentEnd;
     }
     if (x == 4.0f) {
@@ -173,36 +158,17 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
 }
 
 void Converter::ConvertLine() {
-  const std::string& r = record_;
-  if (!first_line_done_) {
-    first_line_done_ = true;
-    const double code = ui::Val(Cols(r, 14, 2));
-    orient_passes_ = (code == 0 || code == 1) ? 1 : 2;
-    orient_letter_ = orient_passes_ == 1 ? '1' : 'B';
-    component_ = Col(r, 24);
-    if (component_ == '2' && variant_ == ui::Variant::kKorvel) component_ = 'B';
-    tail_ = " " + Cols(r, 56, 1) + Cols(r, 58, 4);
-    Emit(store::HeaderRecord(first_output_name_, Cols(r, 17, 6), variant_));
-  }
-  const char mode = Col(r, 26);
-  if (mode != ' ') mode_ = mode;
-  mode_passes_ = mode_ == 'B' ? 2 : 1;
-  const std::string name = Cols(r, 45, 8);
-  increment_ = ValueOf(Cols(r, 63, 5));
-  station_ = ValueOf(Cols(r, 69, 5)) - increment_;
-  next_is_segment_start_ = false;
-  if (Cols(r, 28, 2) != "  ") AddPending(r);
-  Emit(store::LineRecord(name, component_, mode_, orient_letter_, Col(r, 54), tail_));
-  Emit("T   " + Cols(r, 8, 2) + ":" + Cols(r, 11, 2) + " " + Cols(r, 5, 2) + "-" +
-                         Cols(r, 2, 2) + "-" + year_two_);
+  const std::string name = line_.Open(
+      record_, variant_, first_output_name_, year_two_, [&](std::string_view text) { Emit(text); },
+      [&](const std::string& r) { AddPending(r); });
   ++result_.lines;
   if (on_line_) on_line_(TrimEnd(name));
   for (;;) {  // stations
-    station_ += increment_;
+    line_.station += line_.increment;
     bool first_at_station = true;
     bool segment_end = false;
-    for (int o = 1; o <= orient_passes_ && !segment_end; ++o) {
-      for (int d = 1; d <= mode_passes_ && !segment_end; ++d) {
+    for (int o = 1; o <= line_.orient_passes && !segment_end; ++o) {
+      for (int d = 1; d <= line_.mode_passes && !segment_end; ++d) {
         switch (ReadOne(static_cast<char>('0' + o), first_at_station)) {
           case Pass::kDone:
             break;

@@ -131,7 +131,7 @@ class Steps {
 
   size_t per_record() const { return per_record_; }
   // The component letter of the pair, once Begin() has met a line record.
-  char component() const { return component_; }
+  char component() const { return line_.component; }
   // Output lines go into the block, before its record `before`.
   void set_output(Block* block, size_t before) {
     out_ = block;
@@ -179,16 +179,13 @@ class Steps {
     return true;
   }
   void WritePending() {
-    for (const std::string& c : pending_) Emit("C   " + c);
-    pending_.clear();
+    pending_.Write([&](std::string_view text) { Emit(text); });
   }
-  void AddPending(const std::string& record) {
-    if (pending_.size() < kMaxPendingComments) pending_.push_back(TrimEnd(Cols(record, 28, 16)));
-  }
+  void AddPending(const std::string& record) { pending_.Add(record); }
   bool HeaderLoop(bool have_record);
   void BeginLine();
   void BeginStation() {
-    station_ += increment_;
+    line_.station += line_.increment;
     first_at_station_ = true;
     orient_pass_ = 1;
     mode_pass_ = 1;
@@ -196,20 +193,20 @@ class Steps {
   // A reading's letter, orientation and station, and the passes on.
   void Reading(OutLine& l) {
     l.letter = first_at_station_ ? 'S' : 'R';
-    if (next_is_segment_start_) l.letter = 'N';
-    next_is_segment_start_ = false;
+    if (line_.next_is_segment_start) l.letter = 'N';
+    line_.next_is_segment_start = false;
     first_at_station_ = false;
     l.orient = static_cast<char>('0' + orient_pass_);
-    l.station = station_;
+    l.station = line_.station;
     // KORVEL's number field rounds the station it is given: the rounding
     // carries on to the next station.
-    station_ = FieldValue(station_, variant_);
+    line_.station = FieldValue(line_.station, variant_);
   }
   // After a reading: the next pass, or the next station.
   void PassDone() {
-    if (++mode_pass_ > mode_passes_) {
+    if (++mode_pass_ > line_.mode_passes) {
       mode_pass_ = 1;
-      if (++orient_pass_ > orient_passes_) {
+      if (++orient_pass_ > line_.orient_passes) {
         WritePending();
         BeginStation();
       }
@@ -229,18 +226,10 @@ class Steps {
   std::string year_two_;
   std::string first_output_name_;
   std::string record_;
-  bool first_line_done_ = false;
-  int orient_passes_ = 1;
-  char orient_letter_ = '1';
-  char component_ = 'Q';
-  std::string tail_;
-  char mode_ = 'V';
-  int mode_passes_ = 1;
-  float increment_ = 0, station_ = 0;
-  bool next_is_segment_start_ = false;
+  LineState line_;
   bool first_at_station_ = true;
   int orient_pass_ = 1, mode_pass_ = 1;
-  std::vector<std::string> pending_;
+  HeldComments pending_;
 };
 
 bool Steps::HeaderLoop(bool have_record) {
@@ -257,28 +246,9 @@ bool Steps::HeaderLoop(bool have_record) {
 }
 
 void Steps::BeginLine() {
-  const std::string& r = record_;
-  if (!first_line_done_) {
-    first_line_done_ = true;
-    const double code = ui::Val(Cols(r, 14, 2));
-    orient_passes_ = (code == 0 || code == 1) ? 1 : 2;
-    orient_letter_ = orient_passes_ == 1 ? '1' : 'B';
-    component_ = Col(r, 24);
-    if (component_ == '2' && variant_ == ui::Variant::kKorvel) component_ = 'B';
-    tail_ = " " + Cols(r, 56, 1) + Cols(r, 58, 4);
-    Emit(store::HeaderRecord(first_output_name_, Cols(r, 17, 6), variant_));
-  }
-  const char mode = Col(r, 26);
-  if (mode != ' ') mode_ = mode;
-  mode_passes_ = mode_ == 'B' ? 2 : 1;
-  const std::string name = Cols(r, 45, 8);
-  increment_ = ValueOf(Cols(r, 63, 5));
-  station_ = ValueOf(Cols(r, 69, 5)) - increment_;
-  next_is_segment_start_ = false;
-  if (Cols(r, 28, 2) != "  ") AddPending(r);
-  Emit(store::LineRecord(name, component_, mode_, orient_letter_, Col(r, 54), tail_));
-  Emit("T   " + Cols(r, 8, 2) + ":" + Cols(r, 11, 2) + " " + Cols(r, 5, 2) + "-" + Cols(r, 2, 2) +
-       "-" + year_two_);
+  const std::string name = line_.Open(
+      record_, variant_, first_output_name_, year_two_, [&](std::string_view text) { Emit(text); },
+      [&](const std::string& r) { AddPending(r); });
   ++result_.lines;
   out_->begun.push_back({TrimEnd(name), before_, out_->extras.size()});
   BeginStation();
@@ -286,7 +256,7 @@ void Steps::BeginLine() {
 
 bool Steps::Record(const double* v) {
   OutLine l;
-  if (!TakeRecord(v, per_record_, component_, l)) return Other(l.station);
+  if (!TakeRecord(v, per_record_, line_.component, l)) return Other(l.station);
   Reading(l);
   out_->extras.push_back({before_, l});
   PassDone();
@@ -302,12 +272,8 @@ bool Steps::Other(float x) {
   if (x == 7.0f || x == 7.5f) {
     WritePending();
     if (!NextHeader(record_)) return false;
-    if (Cols(record_, 45, 8) != std::string(8, ' ')) return HeaderLoop(true);
-    // A continuation record: the next segment of the same line.
-    increment_ = ValueOf(Cols(record_, 63, 5));
-    station_ = ValueOf(Cols(record_, 69, 5)) - increment_;
-    if (ui::Val(Cols(record_, 75, 4)) == 0) return false;
-    next_is_segment_start_ = true;
+    if (NamesALine(record_)) return HeaderLoop(true);
+    if (!line_.Continue(record_)) return false;
     BeginStation();
     return true;
   }
