@@ -32,29 +32,7 @@ void ParallelFor(size_t count, const std::function<void(size_t index)>& work) {
 void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
                  const std::function<void(size_t slot)>& work,
                  const std::function<void(size_t slot)>& drain) {
-  slots = std::max<size_t>(slots, 1);
-  // With at most `slots` items alive and the last stage in order, item n's
-  // place (n mod slots) is free again by the time item n + slots is filled.
-  size_t filled = 0;
-  tbb::parallel_pipeline(
-      slots,
-      tbb::make_filter<void, size_t>(tbb::filter_mode::serial_in_order,
-                                     [&](tbb::flow_control& fc) -> size_t {
-                                       const size_t slot = filled % slots;
-                                       if (!fill(slot)) {
-                                         fc.stop();
-                                         return 0;
-                                       }
-                                       ++filled;
-                                       return slot;
-                                     }) &
-          tbb::make_filter<size_t, size_t>(tbb::filter_mode::parallel,
-                                           [&](size_t slot) {
-                                             work(slot);
-                                             return slot;
-                                           }) &
-          tbb::make_filter<size_t, void>(tbb::filter_mode::serial_in_order,
-                                         [&](size_t slot) { drain(slot); }));
+  RunPipeline(slots, fill, {{PipelineStage::kParallel, work}, {PipelineStage::kSerial, drain}});
 }
 
 namespace {

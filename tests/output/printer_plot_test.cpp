@@ -305,6 +305,19 @@ TEST_F(SampleCurveTest, CommentsGiveTheirColumnBeforeARunAndTheRunsColumnInIt) {
 // Lines made to be awkward: stations forwards and backwards with uneven
 // steps, some beyond the plotted stations; values that leave the panel
 // above and below; skipped readings, comment points, flags 2 and 3.
+// The band from row `first` drawn the plain way: every inner column's
+// sample looked at, its dot set on the nearest row.
+BandRaster PlainBand(const CurveSamples& samples, float scale, const output::PrinterGeometry& g,
+                     int first) {
+  BandRaster ref;
+  ref.Clear(first);
+  for (int c = g.x0 + 1; c <= g.x1 - 1; ++c) {
+    const float v = samples[static_cast<size_t>(c)];
+    if (v != kNoSample) ref.SetDot(c, drawing::Nearest(v * scale * 72.0f) + 1);
+  }
+  return ref;
+}
+
 std::vector<Pt> AwkwardLine(std::mt19937& gen) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::vector<Pt> pts;
@@ -378,14 +391,10 @@ TEST_F(PrinterPlot, CurveDotsBandByBandAreThoseOfEveryColumnLookedAt) {
         firsts.push_back(5);
         int dots_seen = 0;
         for (int first : firsts) {
-          BandRaster band, ref;
+          BandRaster band;
           band.Clear(first);
-          ref.Clear(first);
           dots->Draw(band);
-          for (int c = g.x0 + 1; c <= g.x1 - 1; ++c) {
-            const float v = samples[static_cast<size_t>(c)];
-            if (v != kNoSample) ref.SetDot(c, drawing::Nearest(v * scale * 72.0f) + 1);
-          }
+          const BandRaster ref = PlainBand(samples, scale, g, first);
           if (std::memcmp(band.bytes(), ref.bytes(), output::kRasterColumns) != 0) {
             int c = 0;
             while (band.Byte(c) == ref.Byte(c)) ++c;
@@ -587,14 +596,10 @@ TEST(PrinterCurveDots, RowsOfAwkwardSamplesAreThoseOfThePlainRounding) {
         auto dots = std::make_unique<output::CurveDots>();
         dots->Set(samples, scale, g);
         for (int first = 1; first <= 40000; first += first < 800 ? 8 : 8 * 37) {
-          BandRaster band, ref;
+          BandRaster band;
           band.Clear(first);
-          ref.Clear(first);
           dots->Draw(band);
-          for (int c = g.x0 + 1; c <= g.x1 - 1; ++c) {
-            const float v = samples[static_cast<size_t>(c)];
-            if (v != kNoSample) ref.SetDot(c, drawing::Nearest(v * scale * 72.0f) + 1);
-          }
+          const BandRaster ref = PlainBand(samples, scale, g, first);
           ASSERT_EQ(std::memcmp(band.bytes(), ref.bytes(), output::kRasterColumns), 0)
               << "paper " << paper.paper_width << " scale " << scale << " spread " << spread
               << " band from row " << first;

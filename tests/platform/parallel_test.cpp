@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -53,29 +54,42 @@ TEST(RunPipeline, DrainsInFillOrderWithoutReusingABusyPlace) {
   }
 }
 
+using Runner = void (*)(size_t, const std::function<bool(size_t)>&, const std::function<void(size_t)>&,
+                        const std::function<void(size_t)>&);
+
+// Items numbered from 0 through 4 places, item 10 throwing in `stage` (0
+// fill, 1 work, 2 drain): the throw reaches the caller and the filling
+// stops.  Returns the items drained, in the order they were.
+std::vector<int> DrainedBeforeAThrow(Runner run, int stage) {
+  int filled = 0;
+  std::vector<int> item(4);
+  std::vector<int> drained;
+  auto maybe_throw = [&](int at) {
+    if (at == stage) throw std::runtime_error("stage " + std::to_string(stage));
+  };
+  EXPECT_THROW(run(
+                   4,
+                   [&](size_t slot) {
+                     if (filled == 10) maybe_throw(0);
+                     item[slot] = filled++;
+                     return filled < 1000000;
+                   },
+                   [&](size_t slot) {
+                     if (item[slot] == 10) maybe_throw(1);
+                   },
+                   [&](size_t slot) {
+                     if (item[slot] == 10) maybe_throw(2);
+                     drained.push_back(item[slot]);
+                   }),
+               std::runtime_error);
+  EXPECT_LT(filled, 1000);
+  return drained;
+}
+
 TEST(RunPipeline, AThrowInAnyStageReachesTheCallerAndStopsFilling) {
   for (int stage = 0; stage < 3; ++stage) {
-    int filled = 0;
-    auto maybe_throw = [&](int at) {
-      if (at == stage) throw std::runtime_error("stage " + std::to_string(stage));
-    };
-    std::vector<int> item(4);
-    EXPECT_THROW(platform::RunPipeline(
-                     4,
-                     [&](size_t slot) {
-                       if (filled == 10) maybe_throw(0);
-                       item[slot] = filled++;
-                       return filled < 1000000;
-                     },
-                     [&](size_t slot) {
-                       if (item[slot] == 10) maybe_throw(1);
-                     },
-                     [&](size_t slot) {
-                       if (item[slot] == 10) maybe_throw(2);
-                     }),
-                 std::runtime_error)
-        << stage;
-    EXPECT_LT(filled, 1000) << stage;
+    SCOPED_TRACE(stage);
+    DrainedBeforeAThrow(static_cast<Runner>(&platform::RunPipeline), stage);
   }
 }
 
@@ -133,28 +147,7 @@ TEST(RunAhead, DrainsInFillOrderOnTheCallersThreadWithAnyThreadCount) {
 TEST(RunAhead, AThrowInAnyStageReachesTheCallerAfterTheEarlierItems) {
   for (int stage = 0; stage < 3; ++stage) {
     SCOPED_TRACE(stage);
-    int filled = 0;
-    std::vector<int> item(4);
-    std::vector<int> drained;
-    auto maybe_throw = [&](int at) {
-      if (at == stage) throw std::runtime_error("stage " + std::to_string(stage));
-    };
-    EXPECT_THROW(platform::RunAhead(
-                     4,
-                     [&](size_t slot) {
-                       if (filled == 10) maybe_throw(0);
-                       item[slot] = filled++;
-                       return filled < 1000000;
-                     },
-                     [&](size_t slot) {
-                       if (item[slot] == 10) maybe_throw(1);
-                     },
-                     [&](size_t slot) {
-                       if (item[slot] == 10) maybe_throw(2);
-                       drained.push_back(item[slot]);
-                     }),
-                 std::runtime_error);
-    EXPECT_LT(filled, 1000);
+    const std::vector<int> drained = DrainedBeforeAThrow(&platform::RunAhead, stage);
     // A throwing fill leaves the items under way (at most 4) undrained.
     if (stage == 0) {
       EXPECT_GE(drained.size(), 6u);
