@@ -156,6 +156,7 @@ void BM_BatchConvert(benchmark::State& state) {
   double convert = 0, plain = 0;
   int64_t bytes = 0;
   for (auto _ : state) {
+    ::sync();  // what earlier runs wrote is not this run's work
     const auto t0 = std::chrono::steady_clock::now();
     ConvertAll(s, &state);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -182,6 +183,7 @@ double SafeWriteAgain(const Survey& s, const std::string& extension, int64_t& by
     texts.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     bytes += static_cast<int64_t>(texts.back().size());
   }
+  ::sync();
   const auto t0 = std::chrono::steady_clock::now();
   platform::ParallelFor(names.size(), [&](size_t i) {
     platform::Files files;
@@ -209,6 +211,7 @@ void Export(benchmark::State& state, bool csv) {
   double work = 0, plain = 0, safe = 0;
   int64_t bytes = 0, written = 0;
   for (auto _ : state) {
+    ::sync();  // what earlier runs wrote is not this run's work
     const auto t0 = std::chrono::steady_clock::now();
     CheckedReport report(&state, expect);
     batch::ExportInputs(s.outputs, job, report);

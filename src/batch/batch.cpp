@@ -7,7 +7,6 @@
 #include "logger/conversion.h"
 #include "output/listing.h"
 #include "platform/errors.h"
-#include "platform/rename.h"
 #include "ui/error_texts.h"
 
 namespace batch {
@@ -171,18 +170,14 @@ int ConvertPair(platform::Files& files, const PairNames& names, ui::Variant vari
   } catch (const DosError& e) {
     FailFile(names.data, e);
   }
-  const std::string temporary = platform::TemporaryNameFor(names.output);
+  // Written whole or not at all: after an error the real name is untouched.
+  logger::ConversionTuning whole;
+  whole.whole_output = true;
   logger::ConversionResult r;
   try {
-    r = logger::ConvertLoggerFiles(files, names.header, names.data, temporary, variant);
-    platform::Files::RenameOver(temporary, names.output);
+    r = logger::ConvertLoggerFiles(files, names.header, names.data, names.output, variant, {}, whole);
   } catch (const DosError& e) {
     files.CloseAll();
-    try {
-      if (files.Exists(temporary)) files.Delete(temporary);
-    } catch (const DosError&) {
-      // Nothing more can be done about it; the real name is untouched.
-    }
     FailFile(names.output, e);
   }
   if (r.no_lines) {

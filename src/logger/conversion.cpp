@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -189,7 +190,10 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
   struct Closer {
     Converter& c;
     platform::Files& f;
+    bool whole_output;
+    int unwinding = std::uncaught_exceptions();
     ~Closer() {
+      if (whole_output && std::uncaught_exceptions() > unwinding && f.IsOpen(kOut)) f.Abandon(kOut);
       // What was converted before an error goes to the output too.
       try {
         c.FlushOutput();
@@ -202,15 +206,20 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
         }
       }
     }
-  } closer{*this, f_};
+  } closer{*this, f_, tuning.whole_output};
   f_.Open(kHeader, header_name, platform::OpenMode::kInput);
   f_.Open(kData, data_name, platform::OpenMode::kInput);
   const int64_t length = f_.Length(kData);
   if (length >= tuning.blocks_from && length > 0 && platform::WorkerCount() >= tuning.min_workers) {
-    return ConvertPairInBlocks(f_, output_name, variant_, on_line_, tuning);
+    const ConversionResult r = ConvertPairInBlocks(f_, output_name, variant_, on_line_, tuning);
+    f_.Close(kOut);  // its last bytes, whose error is the conversion's
+    return r;
   }
-  f_.Open(kOut, output_name, platform::OpenMode::kOutput);
-  if (length == 0) return result_;
+  f_.Open(kOut, output_name, OutputMode(tuning));
+  if (length == 0) {
+    f_.Close(kOut);
+    return result_;
+  }
   try {
     std::string line1, tag;
     f_.ReadLine(kData, line1);
@@ -239,6 +248,7 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
     WritePending();
   }
   FlushOutput();
+  f_.Close(kOut);  // its last bytes, whose error is the conversion's
   return result_;
 }
 

@@ -64,7 +64,16 @@ struct ConversionTuning {
   size_t min_workers = 2;
   size_t block = 256 * 1024;
   size_t slots = 0;
+  // The output written whole or not at all (OpenMode::kReplace): it takes
+  // its name, or an older file's place, only when the conversion ends
+  // without an error; after one nothing of it is left and an older file
+  // stays as it was.  Otherwise what was written before an error stays.
+  bool whole_output = false;
 };
+
+inline platform::OpenMode OutputMode(const ConversionTuning& tuning) {
+  return tuning.whole_output ? platform::OpenMode::kReplace : platform::OpenMode::kOutput;
+}
 
 // Converts the pair into `output` (created or replaced).  Reading past the
 // end of either file ends the conversion normally; other file errors are

@@ -540,7 +540,7 @@ ConversionResult ConvertPairInBlocks(platform::Files& f, std::string_view output
     if (!output_open) {
       output_open = true;
       try {
-        f.Open(kOut, output_name, platform::OpenMode::kOutput);
+        f.Open(kOut, output_name, OutputMode(tuning));
       } catch (...) {
         open_error = std::current_exception();
       }

@@ -372,20 +372,27 @@ int RenameOverHeld(const char* from, const char* to) {
 }
 
 // A disk file with its own read and write buffers.  A file being replaced
-// is written under its temporary name (path_) and renamed to target_ when
-// it is closed complete.
+// is written as a file with no name in target_'s folder where the host
+// makes such files (unnamed_), else under a hidden temporary name (path_);
+// when it is closed complete it takes target_'s place in one step.  Where
+// there was no older file it is given target_'s name at once; an older one
+// is replaced by a rename, after the new contents are on the disk, so that
+// it stays whole until then even through a power cut.  A new file is not
+// waited for: a power cut could take it, but nothing the user had.
 //
 // Writes gather in the write buffer until it holds kBufferSize bytes; the
 // write that fills it hands the buffer and its own bytes to the host in one
 // call, without copying them.  The buffer's memory is taken from `spare`
 // (the Files' kept buffer) and given back when the channel goes, so that
 // one file after another is written without new memory.
+void SplitPath(const std::string& path, std::string& dir, std::string& base);
+
 class FileChannel : public Channel {
  public:
   FileChannel(int fd, std::string path, OpenMode mode, std::string target = {},
-              std::string* spare = nullptr)
+              std::string* spare = nullptr, bool unnamed = false, bool older = false)
       : fd_(fd), path_(std::move(path)), target_(std::move(target)), mode_(mode),
-        text_(mode == OpenMode::kInput), spare_(spare) {}
+        text_(mode == OpenMode::kInput), unnamed_(unnamed), older_(older), spare_(spare) {}
   ~FileChannel() override {
     if (fd_ >= 0) {
       if (replacing()) {
@@ -568,7 +575,8 @@ class FileChannel : public Channel {
       Flush(fd);
       if (replacing()) {
         // On the disk before it takes the old file's place.
-        if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(errno, target_, true);
+        if (older_) SyncOrThrow(fd);
+        if (unnamed_) GiveName(fd);
       }
     } catch (const DosError&) {
       if (replacing()) {
@@ -582,10 +590,10 @@ class FileChannel : public Channel {
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR && mode_ != OpenMode::kInput) {
       const int err = errno;
-      if (replacing()) ::unlink(path_.c_str());
+      if (replacing() && !unnamed_) ::unlink(path_.c_str());
       ThrowErrno(err, replacing() ? target_ : path_, true);
     }
-    if (replacing() && RenameOverHeld(path_.c_str(), target_.c_str()) != 0) {
+    if (replacing() && !unnamed_ && RenameOverHeld(path_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
       ::unlink(path_.c_str());
       ThrowErrno(err, target_, true);
@@ -597,11 +605,41 @@ class FileChannel : public Channel {
     ::close(fd_);
     fd_ = -1;
     wbuf_.clear();
-    if (replacing()) ::unlink(path_.c_str());
+    if (replacing() && !unnamed_) ::unlink(path_.c_str());
   }
 
  private:
   bool replacing() const { return mode_ == OpenMode::kReplace; }
+
+  void SyncOrThrow(int fd) {
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(errno, target_, true);
+  }
+
+  // The unnamed file, complete, gets its name: target_ itself when no file
+  // has it, else a hidden name beside it that then replaces the file there.
+  void GiveName(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (!older_) {
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+      if (errno != EEXIST) ThrowErrno(errno, target_, true);
+      SyncOrThrow(fd);  // a file made there meanwhile is replaced as an older one
+    }
+    static std::atomic<unsigned> serial{0};
+    std::string dir, base;
+    SplitPath(target_, dir, base);
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+      temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + "." + std::to_string(::getpid()) +
+             "-" + std::to_string(serial++);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (errno != EEXIST || attempt == 100) ThrowErrno(errno, target_, true);
+    }
+    if (RenameOverHeld(temp.c_str(), target_.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(temp.c_str());
+      ThrowErrno(err, target_, true);
+    }
+  }
 
   // Room for a full buffer, taken once: the kept buffer when there is one.
   void Reserve() {
@@ -684,6 +722,8 @@ class FileChannel : public Channel {
   std::string target_;  // replacing: the file the temporary one becomes
   OpenMode mode_;
   bool text_;  // Ctrl-Z ends the data
+  bool unnamed_;  // replacing: the file has no name until it is complete
+  bool older_;    // replacing: a file had target_'s name when it was opened
   std::vector<char> rbuf_;
   size_t rpos_ = 0, rlen_ = 0;
   std::string wbuf_;
@@ -873,11 +913,24 @@ std::unique_ptr<Channel> OpenReplacement(std::string path, std::string* spare) {
   }
   std::string dir, base;
   SplitPath(path, dir, base);
+  const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
+  // A file with no name is named through /proc/self/fd, which needs no
+  // privilege (naming it by its descriptor alone does).
+  static const bool can_name = ::access("/proc/self/fd", X_OK) == 0;
+  if (can_name) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, mode);
+      return std::make_unique<FileChannel>(fd, path, OpenMode::kReplace, path, spare, true, exists);
+    }
+    // Not on this file system (or folder): a named temporary file.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno(errno, path, true);
+  }
   std::string temp = (dir == "/" ? std::string("/") : dir + "/") + "." + base + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, path, true);
-  ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
-  return std::make_unique<FileChannel>(fd, temp, OpenMode::kReplace, path, spare);
+  ::fchmod(fd, mode);
+  return std::make_unique<FileChannel>(fd, temp, OpenMode::kReplace, path, spare, false, exists);
 }
 
 }  // namespace

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
+#include "common/file_size_limit.h"
 #include "common/logger_files.h"
+#include "platform/files.h"
 #include "common/survey_builder.h"
 #include "common/temp_dir.h"
 
@@ -73,6 +76,38 @@ class ManyInputs : public ::testing::Test {
   TempDir temp_;
   mode_t old_mask_ = 0;
 };
+
+// A conversion the disk cannot take whole leaves no part of its output: a
+// new one is not made, an older one keeps its bytes, nothing hidden stays
+// beside them; both for a small pair and for one converted in blocks.
+TEST_F(ManyInputs, AConversionCutShortLeavesNoPartOfItsOutput) {
+  for (const int readings : {600, 80000}) {  // about 9 KB and 1.2 MB of data
+    SCOPED_TRACE(readings);
+    const fs::path dir = "cut" + std::to_string(readings);
+    fs::create_directories(dir / "out");
+    std::vector<std::string> records(readings, "0.3125,-0.5,0");
+    records.push_back("5,0,0");
+    testcommon::HeaderFields line;
+    line.count = std::to_string(readings);
+    line.count.insert(0, 5 - line.count.size(), ' ');
+    ASSERT_TRUE(WriteBytes(dir / "HCUT", HeaderFile("CUT", {LineRec("L100", line)})));
+    ASSERT_TRUE(WriteBytes(dir / "DCUT", DataFile("CUT", records)));
+    ASSERT_TRUE(WriteBytes(dir / "out/OLD.R17", "older"));
+    const std::string older_out = (dir / "out/OLD.R17").string();
+    for (const std::string& out : {(dir / "out/CUT.R17").string(), older_out}) {
+      SCOPED_TRACE(out);
+      const batch::PairNames names{(dir / "HCUT").string(), (dir / "DCUT").string(), out};
+      {
+        testcommon::FileSizeLimit full(8192);
+        platform::Files files;
+        EXPECT_THROW(batch::ConvertPair(files, names, ui::Variant::kKorvel), batch::Failure);
+      }
+      const auto left = FolderFiles(dir / "out");
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left[0], std::make_pair(std::string("OLD.R17"), std::string("older")));
+    }
+  }
+}
 
 // Logger pairs under names of both letter cases, some of them failing, one
 // pair named by both its files and one name twice; converted into one

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/file_size_limit.h"
 
@@ -178,6 +179,38 @@ TEST_F(FilesTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
   files_.Print(1, "fresh");
   files_.Close(1);
   EXPECT_EQ(Read("FRESH.TXT"), "fresh");
+}
+
+// A new file made by replacement has no name in the folder until it is
+// complete: nothing is seen while it is written, nothing is left when it is
+// given up, and a file made under its name meanwhile is replaced by it.
+TEST_F(FilesTest, ANewFileAppearsOnlyWhenComplete) {
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
+    return names;
+  };
+  files_.Open(1, "NEW.TXT", OpenMode::kReplace);
+  files_.Print(1, std::string(100000, 'n'));
+  files_.Flush(1);
+  EXPECT_TRUE(entries().empty());
+  files_.Abandon(1);
+  EXPECT_TRUE(entries().empty());
+
+  files_.Open(1, "NEW.TXT", OpenMode::kReplace);
+  files_.Print(1, "mine");
+  Write("NEW.TXT", "made meanwhile");
+  files_.Close(1);
+  EXPECT_EQ(Read("NEW.TXT"), "mine");
+  EXPECT_EQ(entries(), std::vector<std::string>{"NEW.TXT"});
+
+  const mode_t mask = ::umask(027);
+  files_.Open(1, "MASKED.TXT", OpenMode::kReplace);
+  files_.Close(1);
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat("MASKED.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(FilesTest, ReplacingWhatIsNoFileOrCannotBeWritten) {

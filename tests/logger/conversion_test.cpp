@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/golden.h"
 #include "common/logger_files.h"
 #include "common/temp_dir.h"
@@ -153,6 +154,18 @@ TEST_F(Conversion, HeaderWithoutLineRecordsSaysSoAndMissingFilesAreErrors) {
   EXPECT_EQ(CodeOf([&] { logger::ConvertLoggerFiles(files, "HNONE", "DPAIR", "X.R17", Variant::kKorvel); }),
             53);
   // Nothing is left open after the error.
+  EXPECT_FALSE(files.IsOpen(2) || files.IsOpen(3) || files.IsOpen(4));
+}
+
+// A disk that cannot take a small output's last bytes (written only as the
+// output is closed) is an error, not a finished conversion.
+TEST_F(Conversion, ADiskFullAtTheLastBytesIsAnError) {
+  WriteBytes("HPAIR", Cases()[0].header);
+  WriteBytes("DPAIR", Cases()[0].data);
+  platform::Files files;
+  testcommon::FileSizeLimit full(100);
+  EXPECT_EQ(CodeOf([&] { logger::ConvertLoggerFiles(files, "HPAIR", "DPAIR", "OUT.R17", Variant::kKorvel); }),
+            61);
   EXPECT_FALSE(files.IsOpen(2) || files.IsOpen(3) || files.IsOpen(4));
 }
 
