@@ -12,8 +12,11 @@
 //                     Both also report "x_safe_write": the time over writing
 //                     the same output files once more by safe replacement at
 //                     once over the cores (what the disk's flushes take).
-// The data are made in a temporary folder of this program's own and removed
-// at its end.  Each pair holds what one store takes (5 lines of 1200
+// Every run writes new files (those of the run before are removed first,
+// untimed): outputs that replace older files wait for the disk as well
+// (one flush each), like the safe rewrite.  The figures are medians of five
+// runs.  The data are made in a temporary folder of this program's own and
+// removed at its end.  Each pair holds what one store takes (5 lines of 1200
 // readings), so that every converted file can be exported.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -145,10 +148,20 @@ class CheckedReport : public batch::Report {
   bool stopped_ = false;
 };
 
+// A new folder for a run's outputs, untimed.  Files are not removed between
+// runs: on a disk mounted with discard, the blocks freed would be trimmed
+// while the next run writes.
+std::string NewFolder(const Survey& s, const char* what) {
+  static int runs = 0;
+  const fs::path dir = s.dir / (std::string(what) + std::to_string(++runs));
+  fs::create_directories(dir);
+  return dir.string();
+}
+
 // Every pair converted, as `korvel-batch convert -d OUT H*` does it.
-void ConvertAll(const Survey& s, benchmark::State* state) {
+void ConvertAll(const Survey& s, benchmark::State* state, const std::string& out) {
   CheckedReport report(state, ": " + std::to_string(kLinesPerPair) + " lines");
-  batch::ConvertInputs(s.headers, s.out.string(), ui::Variant::kKorvel, report);
+  batch::ConvertInputs(s.headers, out, ui::Variant::kKorvel, report);
 }
 
 void BM_BatchConvert(benchmark::State& state) {
@@ -156,9 +169,10 @@ void BM_BatchConvert(benchmark::State& state) {
   double convert = 0, plain = 0;
   int64_t bytes = 0;
   for (auto _ : state) {
+    const std::string out = NewFolder(s, "convert");  // new files, as after a field day
     ::sync();  // what earlier runs wrote is not this run's work
     const auto t0 = std::chrono::steady_clock::now();
-    ConvertAll(s, &state);
+    ConvertAll(s, &state, out);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(took);  // the time shown is the command's
     convert += took;
@@ -168,17 +182,24 @@ void BM_BatchConvert(benchmark::State& state) {
   state.counters["logger_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["x_plain_read"] = convert / plain;
 }
-BENCHMARK(BM_BatchConvert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+// Each figure is the median of five runs: the disk's and the machine's
+// moods vary from run to run.
+BENCHMARK(BM_BatchConvert)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 
 // What the disk takes of an export: the files just written, written once
 // more by safe replacement (temporary name, fsync, rename) at once over the
 // cores, with no loading and no formatting; their bytes are read first,
 // untimed.
-double SafeWriteAgain(const Survey& s, const std::string& extension, int64_t& bytes) {
+double SafeWriteAgain(const Survey& s, const std::string& dir, const std::string& extension, int64_t& bytes) {
   std::vector<std::string> names, texts;
   bytes = 0;
   for (const std::string& in : s.outputs) {
-    names.push_back(batch::OutputName(in, "", extension));
+    names.push_back(batch::OutputName(in, dir, extension));
     std::ifstream f(names.back(), std::ios::binary);
     texts.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     bytes += static_cast<int64_t>(texts.back().size());
@@ -196,7 +217,7 @@ double SafeWriteAgain(const Survey& s, const std::string& extension, int64_t& by
 // --interval 25 --first 100` or `csv` with the same geometry does it.
 void Export(benchmark::State& state, bool csv) {
   Survey& s = TheSurvey();
-  if (!fs::exists(s.outputs.back())) ConvertAll(s, &state);
+  if (!fs::exists(s.outputs.back())) ConvertAll(s, &state, s.out.string());
   batch::ExportJob job;
   job.geometry.settings.format = output::ContourFormat::kGeneric;
   job.geometry.settings.component = 'B';
@@ -211,7 +232,8 @@ void Export(benchmark::State& state, bool csv) {
   double work = 0, plain = 0, safe = 0;
   int64_t bytes = 0, written = 0;
   for (auto _ : state) {
-    ::sync();  // what earlier runs wrote is not this run's work
+    job.output_dir = NewFolder(s, "export");
+    ::sync();
     const auto t0 = std::chrono::steady_clock::now();
     CheckedReport report(&state, expect);
     batch::ExportInputs(s.outputs, job, report);
@@ -219,7 +241,7 @@ void Export(benchmark::State& state, bool csv) {
     state.SetIterationTime(took);  // the time shown is the command's
     work += took;
     plain += PlainRead(s.outputs, bytes);
-    safe += SafeWriteAgain(s, job.extension, written);
+    safe += SafeWriteAgain(s, job.output_dir, job.extension, written);
   }
   state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
   state.counters["data_MB"] = static_cast<double>(bytes) / 1e6;
@@ -229,10 +251,20 @@ void Export(benchmark::State& state, bool csv) {
 }
 
 void BM_BatchContour(benchmark::State& state) { Export(state, false); }
-BENCHMARK(BM_BatchContour)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_BatchContour)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 
 void BM_BatchCsv(benchmark::State& state) { Export(state, true); }
-BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_BatchCsv)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "batch/float_text.h"
 #include "logger/conversion.h"
 #include "output/listing.h"
 #include "platform/errors.h"
@@ -226,12 +227,18 @@ void AddPoints(std::map<std::string, std::array<float, 4>>& to, const std::strin
   to[text.substr(0, eq)] = v;
 }
 
-std::string ContourText(const store::SurveyStore& s, const GeometryOptions& options, int& points) {
+void ContourTextInto(std::string& text, const store::SurveyStore& s, const GeometryOptions& options,
+                     int& points) {
   GivenAnswers ask(s, options);
   float running = RunningStart(options);
-  std::string text;
+  text.clear();
   points = output::WriteContourLines(s, WriterSettings(options), running, ask,
                                      [&](std::string_view t) { text += t; });
+}
+
+std::string ContourText(const store::SurveyStore& s, const GeometryOptions& options, int& points) {
+  std::string text;
+  ContourTextInto(text, s, options, points);
   return text;
 }
 
@@ -254,11 +261,17 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string CsvText(const store::SurveyStore& s, const GeometryOptions& options, int& rows) {
+  std::string text;
+  CsvTextInto(text, s, options, rows);
+  return text;
+}
+
+void CsvTextInto(std::string& text, const store::SurveyStore& s, const GeometryOptions& options, int& rows) {
   const output::ContourSettings set = WriterSettings(options);
   GivenAnswers ask(s, options);
   float running = RunningStart(options);
-  std::string text =
-      "line name,station,X,Y,conductivity,inphase,mode,orientation,marker,segment start,comment\r\n";
+  text = "line name,station,X,Y,conductivity,inphase,mode,orientation,marker,segment start,comment\r\n";
+  text.reserve(text.size() + 64 * static_cast<size_t>(std::max<int>(s.PointCount, 0)));
   rows = 0;
   // A row is written up to its comment field as soon as its reading comes;
   // the comment (the text of the comment markers after it) ends the row
@@ -273,7 +286,7 @@ std::string CsvText(const store::SurveyStore& s, const GeometryOptions& options,
     row_open = false;
   };
   // The shortest text that reads back as the same float, as Number().
-  auto put_number = [](char* p, float v) { return std::to_chars(p, p + 32, v).ptr; };
+  auto put_number = [](char* p, float v) { return ShortestFloatText(p, v); };
   // A one-character field, quoted when it needs to be (as CsvField).
   auto put_char = [](char* p, char c) {
     if (c != ',' && c != '"' && c != '\r' && c != '\n') {
@@ -334,7 +347,6 @@ std::string CsvText(const store::SurveyStore& s, const GeometryOptions& options,
     }
     end_row();  // a comment marker reaches no row of the next line
   }
-  return text;
 }
 
 void WriteWholeFile(platform::Files& files, const std::string& name, const std::string& text) {

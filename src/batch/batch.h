@@ -78,6 +78,10 @@ void AddPoints(std::map<std::string, std::array<float, 4>>& to, const std::strin
 
 // The contour file's text; `points` gets the number of data points.
 std::string ContourText(const store::SurveyStore& s, const GeometryOptions& options, int& points);
+// The same into `text` (what it held replaced, its room kept: one string
+// serves file after file).
+void ContourTextInto(std::string& text, const store::SurveyStore& s, const GeometryOptions& options,
+                     int& points);
 
 // The points the contour file would hold, each handed to `placed` with its
 // X and Y; returns their number.
@@ -90,6 +94,7 @@ int ContourPoints(const store::SurveyStore& s, const GeometryOptions& options,
 // contour geometry; a comment marker's text goes into the row of the reading
 // it follows.  `rows` gets the number of rows below the header.
 std::string CsvText(const store::SurveyStore& s, const GeometryOptions& options, int& rows);
+void CsvTextInto(std::string& text, const store::SurveyStore& s, const GeometryOptions& options, int& rows);
 // One field, quoted when it needs to be.
 std::string CsvField(const std::string& text);
 

@@ -1,22 +1,21 @@
 #include "batch/inputs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/parallel.h"
-#include "platform/rename.h"
 
 namespace batch {
 namespace {
 
-// One input under way: its index, what it came to, and whether it must
-// wait for every input before it.
+// One input: its index and what it came to.
 struct Item {
   size_t index = 0;
-  bool after_earlier = false;
   Outcome outcome;
   std::exception_ptr unexpected;
 };
@@ -113,32 +112,54 @@ size_t RunInputs(const std::vector<std::string>& inputs, const InputFilesOf& fil
     return failed;
   }
   const std::vector<bool> after = SharedWithEarlier(inputs, files_of);
-  // A place per input under way, each with its own worker; an input that
-  // shares a file with an earlier one is done in its turn of the ordered
-  // last stage, when every input before it is done.
-  const size_t slots = std::min(workers, inputs.size());
-  std::vector<Item> items(slots);
-  std::vector<Worker> place_workers(slots);
-  size_t next = 0;
-  platform::RunPipeline(
-      slots,
-      [&](size_t slot) {
-        if (next == inputs.size()) return false;
-        items[slot] = Item{};
-        items[slot].index = next;
-        items[slot].after_earlier = after[next];
-        ++next;
-        return true;
-      },
-      [&](size_t slot) {
-        Item& item = items[slot];
-        if (!item.after_earlier) DoOne(work, place_workers[slot], inputs[item.index], item);
-      },
-      [&](size_t slot) {
-        Item& item = items[slot];
-        if (item.after_earlier) DoOne(work, place_workers[slot], inputs[item.index], item);
-        finish(item);
-      });
+  // Each worker thread takes the next input not yet taken, with a Worker of
+  // its own (its buffers stay warm on its thread).  Outcomes are told in the
+  // inputs' order, by whichever thread completes the run of them; an input
+  // that shares a file with an earlier one waits until every input before
+  // it is told.
+  const size_t n = inputs.size();
+  const size_t bodies = std::min(workers, n);
+  std::vector<Item> items(n);
+  std::vector<Worker> body_workers(bodies);
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> told{0};  // inputs 0 .. told - 1 are told (all of them once stopped)
+  std::atomic<bool> stop{false};
+  std::mutex telling;            // one thread tells at a time
+  std::vector<char> done(n, 0);  // under `telling`
+  std::exception_ptr unexpected;  // under `telling`
+  auto tell = [&](size_t index) {
+    std::lock_guard<std::mutex> lock(telling);
+    done[index] = 1;
+    size_t t = told.load();
+    for (; t < n && done[t] && !stop.load(); ++t) {
+      Item& item = items[t];
+      if (item.unexpected) {
+        // The run ends at this input, as it would one after another.
+        unexpected = item.unexpected;
+        stop.store(true);
+        t = n;
+        break;
+      }
+      if (item.outcome.failed) ++failed;
+      report.Done(t, inputs[t], item.outcome);
+      if (t + 1 < n) report.Next(t + 1, inputs[t + 1]);
+      item.outcome = Outcome{};
+    }
+    told.store(t);
+    told.notify_all();
+  };
+  platform::RunOnWorkers(bodies, [&](size_t body) {
+    for (size_t i; !stop.load() && (i = next.fetch_add(1)) < n;) {
+      if (after[i]) {
+        for (size_t t = told.load(); t < i; t = told.load()) told.wait(t);
+        if (stop.load()) return;
+      }
+      items[i].index = i;
+      DoOne(work, body_workers[body], inputs[i], items[i]);
+      tell(i);
+    }
+  });
+  if (unexpected) std::rethrow_exception(unexpected);
   return failed;
 }
 
@@ -148,8 +169,7 @@ size_t ConvertInputs(const std::vector<std::string>& inputs, const std::string& 
       inputs,
       [&](const std::string& in) {
         const PairNames names = LoggerPairNames(in, output_dir);
-        return InputFiles{{names.header, names.data},
-                          {names.output, platform::TemporaryNameFor(names.output)}};
+        return InputFiles{{names.header, names.data}, {names.output}};
       },
       [&](Worker& w, const std::string& in) {
         const PairNames names = LoggerPairNames(in, output_dir);
@@ -171,7 +191,12 @@ size_t ExportInputs(const std::vector<std::string>& inputs, const ExportJob& job
         store::SurveyStore& s = w.Store();
         LoadDataFile(w.files, in, job.load, s);
         int count = 0;
-        const std::string text = job.csv ? CsvText(s, job.geometry, count) : ContourText(s, job.geometry, count);
+        std::string& text = w.text;
+        if (job.csv) {
+          CsvTextInto(text, s, job.geometry, count);
+        } else {
+          ContourTextInto(text, s, job.geometry, count);
+        }
         const std::string out = destination(in);
         if (count == 0) {
           throw Failure(in + ": There is not data written into file (check component, "

@@ -42,6 +42,7 @@ class Report {
 class Worker {
  public:
   platform::Files files;
+  std::string text;  // what is written, kept from one input to the next
   // Made when first asked for.
   store::SurveyStore& Store();
 

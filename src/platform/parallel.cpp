@@ -15,6 +15,8 @@
 #endif
 #include <exception>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -158,6 +160,35 @@ void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
   // the time item n + slots is filled.
   tbb::parallel_pipeline(
       slots, chain & tbb::make_filter<size_t, void>(tbb::filter_mode::serial_in_order, [](size_t) {}));
+}
+
+void RunOnWorkers(size_t count, const std::function<void(size_t body)>& body) {
+  // Threads of their own rather than the pool's tasks: each body runs for
+  // the whole of the work, keeping its thread (and what it holds warm there).
+  count = std::min(count, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  if (count == 0) return;
+  std::vector<std::exception_ptr> errors(count);
+  auto run = [&](size_t k) {
+    try {
+      body(k);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(count - 1);
+  for (size_t k = 1; k < count; ++k) {
+    try {
+      threads.emplace_back(run, k);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the bodies running take every item
+    }
+  }
+  run(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
 }
 
 size_t WorkerCount() {

@@ -59,12 +59,21 @@ struct PipelineStage {
 void RunPipeline(size_t slots, const std::function<bool(size_t slot)>& fill,
                  const std::vector<PipelineStage>& stages);
 
+// Runs body(k) for k in [0, count) at once, each on a thread of its own
+// for as long as it runs (the caller's thread among them), for work whose
+// items the bodies take from a common queue of the caller's.  Fewer bodies
+// may run (a WorkerLimit, no more threads to be had), so a body may wait for
+// items other bodies have taken, never for a body to start.  Returns when
+// all have returned; the first exception thrown by one (by k) reaches the
+// caller.
+void RunOnWorkers(size_t count, const std::function<void(size_t body)>& body);
+
 // The number of pieces worth cutting work into at once on this machine.
 size_t WorkerCount();
 
 // While one lives, at most `count` threads (the caller's among them) do
-// the work of ParallelFor, RunPipeline and RunAhead; with 1 everything runs on the
-// caller's thread.  For comparing a run on one thread with a run on many.
+// the work of ParallelFor, RunPipeline, RunAhead and RunOnWorkers; with 1
+// everything runs on the caller's thread.  For comparing a run on one thread with a run on many.
 class WorkerLimit {
  public:
   explicit WorkerLimit(size_t count);

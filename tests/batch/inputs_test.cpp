@@ -10,10 +10,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch.h"
@@ -234,6 +239,52 @@ TEST_F(ManyInputs, InputsThatShareAFileAreDoneInTheirOrder) {
   }
   EXPECT_EQ(events[1], events[0]);
   EXPECT_EQ(ReadBytes("on/X.CSV"), ReadBytes("o1/X.CSV"));
+}
+
+// The run itself, on made-up inputs: outcomes told in order, an input that
+// shares a file with earlier ones done only after all of them, and an
+// error other than Failure ending the run at its input (nothing told after
+// it), on one worker and on many.
+TEST(RunInputs, OrderSharedFilesAndAnUnexpectedError) {
+  for (const size_t workers : {size_t{1}, size_t{8}}) {
+    SCOPED_TRACE(workers);
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 60; ++i) inputs.push_back(std::to_string(i));
+    std::mutex mu;
+    std::set<int> finished;
+    auto files_of = [](const std::string& in) {
+      // Every seventh input writes the file the others read.
+      const bool writer = std::stoi(in) % 7 == 3;
+      return batch::InputFiles{{writer ? "" : "shared"}, {writer ? "shared" : in + ".out"}};
+    };
+    auto work = [&](batch::Worker&, const std::string& in) {
+      const int i = std::stoi(in);
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (i % 7 == 3) {
+          for (int j = 0; j < i; ++j) EXPECT_EQ(finished.count(j), 1u) << in << " ran before " << j;
+        }
+      }
+      if (i == 45) throw std::runtime_error("not a Failure");
+      if (i % 5 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // slower ones
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        finished.insert(i);
+      }
+      if (i % 11 == 0) throw batch::Failure(in + " failed");
+      return in + " done";
+    };
+    Recorded r;
+    EXPECT_THROW(batch::RunInputs(inputs, files_of, work, r, workers), std::runtime_error);
+    std::vector<std::string> want;
+    for (int i = 0; i < 45; ++i) {
+      want.push_back("next " + std::to_string(i) + " " + std::to_string(i));
+      want.push_back("done " + std::to_string(i) + " " + std::to_string(i) +
+                     (i % 11 == 0 ? " FAILED " + std::to_string(i) + " failed" : " " + std::to_string(i) + " done"));
+    }
+    want.push_back("next 45 45");
+    EXPECT_EQ(r.events, want);
+  }
 }
 
 // ---- the CSV table

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -225,6 +227,44 @@ TEST(RunPipeline, ManyStagesKeepTheirOrderAndTheirPlaces) {
       EXPECT_LT(filled, 1000);
     }
   }
+}
+
+// The bodies run at once, each on a thread of its own (all of them meet
+// before any goes on); under a limit of one only the caller's runs; a
+// throw reaches the caller once every body has returned.
+TEST(RunOnWorkers, BodiesRunAtOnceOnThreadsOfTheirOwn) {
+  // As many as the machine runs at once (the most that are started).
+  const size_t kBodies = std::min<size_t>(6, platform::WorkerCount());
+  if (kBodies < 2) GTEST_SKIP() << "one core: no bodies at once";
+  std::atomic<size_t> arrived{0};
+  std::vector<std::thread::id> ids(kBodies);
+  std::vector<bool> met(kBodies, false);
+  platform::RunOnWorkers(kBodies, [&](size_t k) {
+    ids[k] = std::this_thread::get_id();
+    ++arrived;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (arrived.load() < kBodies && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    met[k] = arrived.load() == kBodies;
+  });
+  for (size_t k = 0; k < kBodies; ++k) {
+    EXPECT_TRUE(met[k]) << k;
+    for (size_t j = 0; j < k; ++j) EXPECT_NE(ids[j], ids[k]);
+  }
+  EXPECT_EQ(ids[0], std::this_thread::get_id());
+  {
+    platform::WorkerLimit limit(1);
+    std::atomic<int> ran{0};
+    platform::RunOnWorkers(kBodies, [&](size_t k) { ran += k == 0 ? 1 : 100; });
+    EXPECT_EQ(ran.load(), 1);
+  }
+  std::atomic<int> returned{0};
+  EXPECT_THROW(platform::RunOnWorkers(kBodies,
+                                      [&](size_t k) {
+                                        ++returned;
+                                        if (k == kBodies - 1) throw std::runtime_error("the last body");
+                                      }),
+               std::runtime_error);
+  EXPECT_EQ(returned.load(), static_cast<int>(kBodies));
 }
 
 }  // namespace
