@@ -67,13 +67,17 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
   slots = std::max<size_t>(slots, 1);
   const std::unique_ptr<AheadPlace[]> place(new AheadPlace[slots]);
   std::atomic<bool> stop{false};
-  // Whoever takes a queued item first runs its work; a task queued for an
-  // earlier item of the same place may take a later one, which is as good.
+  // Items filled and drained so far, for the helpers to look among.
+  std::atomic<size_t> filled_so_far{0}, drained_so_far{0};
+  // Bumped at every refill and at the end: what a sleeping helper waits on.
+  std::atomic<uint32_t> refills{0};
+  std::atomic<int> sleepers{0};
+  // Whoever takes a queued item first runs its work.
   auto take = [&](size_t slot) {
     AheadPlace& p = place[slot];
     int queued = AheadPlace::kQueued;
     if (!p.state.compare_exchange_strong(queued, AheadPlace::kTaken, std::memory_order_acq_rel))
-      return;
+      return false;
     if (!stop.load(std::memory_order_relaxed)) {
       try {
         work(slot);
@@ -83,24 +87,64 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
     }
     p.state.store(AheadPlace::kDone, std::memory_order_seq_cst);
     if (p.waited.load(std::memory_order_seq_cst)) p.state.notify_all();
+    return true;
+  };
+  // Helpers stay for the whole run, taking queued items as they come: the
+  // pool's threads are woken once, not for every item.  Without work for a
+  // while they sleep until the next refill.
+  auto helper = [&] {
+    int idle = 0;
+    while (!stop.load(std::memory_order_relaxed)) {
+      const uint32_t seen = refills.load(std::memory_order_seq_cst);
+      const size_t filled = filled_so_far.load(std::memory_order_acquire);
+      bool took = false;
+      for (size_t i = drained_so_far.load(std::memory_order_relaxed); i < filled && !took; ++i) {
+        const size_t slot = i % slots;
+        took = place[slot].state.load(std::memory_order_relaxed) == AheadPlace::kQueued && take(slot);
+      }
+      if (took) {
+        idle = 0;
+        continue;
+      }
+      if (++idle < kSpins) {
+        Pause();
+        continue;
+      }
+      sleepers.fetch_add(1, std::memory_order_seq_cst);
+      if (refills.load(std::memory_order_seq_cst) == seen && !stop.load(std::memory_order_seq_cst))
+        refills.wait(seen, std::memory_order_seq_cst);
+      sleepers.fetch_sub(1, std::memory_order_seq_cst);
+      idle = 0;
+    }
+  };
+  auto wake_helpers = [&] {
+    refills.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) refills.notify_all();
   };
   tbb::task_group group;
-  // However this ends, no task is left running on the places.
+  // However this ends, no helper is left running.
   struct Join {
     tbb::task_group& group;
     std::atomic<bool>& stop;
+    const std::function<void()>& wake;
     ~Join() {
-      stop.store(true);
+      stop.store(true, std::memory_order_seq_cst);
+      wake();
       group.wait();
     }
-  } join{group, stop};
+  };
+  const std::function<void()> wake = wake_helpers;
+  Join join{group, stop, wake};
+  const size_t helpers = std::min(WorkerCount() - 1, slots);
+  for (size_t h = 0; h < helpers; ++h) group.run(helper);
 
   size_t filled = 0, drained = 0;
   bool more = true;
   for (;;) {
     // Places are filled again when half of them are free (or none is under
-    // way): the workers are woken for a batch of items rather than each.
+    // way): the helpers find a batch of items rather than each.
     const bool refill = filled - drained <= slots / 2;
+    const size_t before = filled;
     while (more && refill && filled - drained < slots) {
       const size_t slot = filled % slots;
       if (!fill(slot)) {
@@ -109,14 +153,17 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
       }
       place[slot].error = nullptr;
       place[slot].state.store(AheadPlace::kQueued, std::memory_order_release);
-      group.run([&take, slot] { take(slot); });
       ++filled;
+    }
+    if (filled != before) {
+      filled_so_far.store(filled, std::memory_order_release);
+      wake_helpers();
     }
     if (drained == filled) break;
     const size_t slot = drained % slots;
     AheadPlace& p = place[slot];
     take(slot);
-    // The pieces are short: a worker's item is waited for spinning a while
+    // The pieces are short: a helper's item is waited for spinning a while
     // (a sleep and a wake-up would cost more than the piece), then asleep.
     for (int spins = 0; p.state.load(std::memory_order_acquire) != AheadPlace::kDone && spins < kSpins;
          ++spins)
@@ -130,6 +177,7 @@ void RunAhead(size_t slots, const std::function<bool(size_t slot)>& fill,
     if (p.error) std::rethrow_exception(p.error);
     drain(slot);
     ++drained;
+    drained_so_far.store(drained, std::memory_order_relaxed);
   }
 }
 
