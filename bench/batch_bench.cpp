@@ -1,4 +1,4 @@
-// korvel-batch on a large survey: many logger pairs (about 200 MB of logger
+// korvel-batch on a large survey: many logger pairs (205 MB of logger
 // data) converted, and the converted files exported, through the routines the
 // command runs (batch::ConvertInputs, batch::ExportInputs: the inputs done at
 // once over the cores).
@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPairs = 1600;
+constexpr int kPairs = 2000;
 constexpr int kLinesPerPair = 5;
 constexpr int kReadingsPerLine = 1200;
 
