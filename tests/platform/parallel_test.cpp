@@ -146,6 +146,34 @@ TEST(RunAhead, DrainsInFillOrderOnTheCallersThreadWithAnyThreadCount) {
 // A throw in any stage reaches the caller and nothing after its item is
 // drained; a throw of work or drain comes after every earlier item was
 // drained.
+// A slow drain (a printer port that takes its time): the helpers run out
+// of work and sleep between refills; every item is still worked once and
+// drained in order, and the run ends (no helper left asleep).
+TEST(RunAhead, HelpersThatFallAsleepAreWokenForMoreAndAtTheEnd) {
+  constexpr int kItems = 24;
+  std::vector<int> item(4, -1);
+  std::vector<std::atomic<int>> worked(kItems);
+  std::vector<int> drained;
+  int next = 0;
+  platform::RunAhead(
+      4,
+      [&](size_t slot) {
+        if (next == kItems) return false;
+        item[slot] = next++;
+        return true;
+      },
+      [&](size_t slot) { ++worked[static_cast<size_t>(item[slot])]; },
+      [&](size_t slot) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        drained.push_back(item[slot]);
+      });
+  ASSERT_EQ(drained.size(), static_cast<size_t>(kItems));
+  for (int i = 0; i < kItems; ++i) {
+    EXPECT_EQ(drained[static_cast<size_t>(i)], i);
+    EXPECT_EQ(worked[static_cast<size_t>(i)].load(), 1) << i;
+  }
+}
+
 TEST(RunAhead, AThrowInAnyStageReachesTheCallerAfterTheEarlierItems) {
   for (int stage = 0; stage < 3; ++stage) {
     SCOPED_TRACE(stage);
