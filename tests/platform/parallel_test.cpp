@@ -266,16 +266,16 @@ TEST(RunOnWorkers, BodiesRunAtOnceOnThreadsOfTheirOwn) {
   if (kBodies < 2) GTEST_SKIP() << "one core: no bodies at once";
   std::atomic<size_t> arrived{0};
   std::vector<std::thread::id> ids(kBodies);
-  std::vector<bool> met(kBodies, false);
+  std::vector<int> met(kBodies, 0);  // not vector<bool>: its bits share bytes
   platform::RunOnWorkers(kBodies, [&](size_t k) {
     ids[k] = std::this_thread::get_id();
     ++arrived;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (arrived.load() < kBodies && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    met[k] = arrived.load() == kBodies;
+    met[k] = arrived.load() == kBodies ? 1 : 0;
   });
   for (size_t k = 0; k < kBodies; ++k) {
-    EXPECT_TRUE(met[k]) << k;
+    EXPECT_EQ(met[k], 1) << k;
     for (size_t j = 0; j < k; ++j) EXPECT_NE(ids[j], ids[k]);
   }
   EXPECT_EQ(ids[0], std::this_thread::get_id());
