@@ -13,9 +13,8 @@
 namespace batch {
 namespace {
 
-// One input: its index and what it came to.
+// What one input came to.
 struct Item {
-  size_t index = 0;
   Outcome outcome;
   std::exception_ptr unexpected;
 };
@@ -93,32 +92,18 @@ size_t RunInputs(const std::vector<std::string>& inputs, const InputFilesOf& fil
                  const InputWork& work, Report& report, size_t workers) {
   if (inputs.empty()) return 0;
   size_t failed = 0;
-  auto finish = [&](Item& item) {
-    if (item.unexpected) std::rethrow_exception(item.unexpected);
-    if (item.outcome.failed) ++failed;
-    report.Done(item.index, inputs[item.index], item.outcome);
-    if (item.index + 1 < inputs.size()) report.Next(item.index + 1, inputs[item.index + 1]);
-  };
   if (workers == 0) workers = platform::WorkerCount();
   report.Next(0, inputs[0]);
-  if (workers == 1 || inputs.size() == 1) {
-    Worker worker;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      Item item;
-      item.index = i;
-      DoOne(work, worker, inputs[i], item);
-      finish(item);
-    }
-    return failed;
-  }
-  const std::vector<bool> after = SharedWithEarlier(inputs, files_of);
+  const size_t n = inputs.size();
+  const size_t bodies = std::min(workers, n);
+  // One after another, no input waits for another.
+  const std::vector<bool> after =
+      bodies > 1 ? SharedWithEarlier(inputs, files_of) : std::vector<bool>(n, false);
   // Each worker thread takes the next input not yet taken, with a Worker of
   // its own (its buffers stay warm on its thread).  Outcomes are told in the
   // inputs' order, by whichever thread completes the run of them; an input
   // that shares a file with an earlier one waits until every input before
   // it is told.
-  const size_t n = inputs.size();
-  const size_t bodies = std::min(workers, n);
   std::vector<Item> items(n);
   std::vector<Worker> body_workers(bodies);
   std::atomic<size_t> next{0};
@@ -154,7 +139,6 @@ size_t RunInputs(const std::vector<std::string>& inputs, const InputFilesOf& fil
         for (size_t t = told.load(); t < i; t = told.load()) told.wait(t);
         if (stop.load()) return;
       }
-      items[i].index = i;
       DoOne(work, body_workers[body], inputs[i], items[i]);
       tell(i);
     }

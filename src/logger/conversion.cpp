@@ -20,9 +20,6 @@ namespace {
 using platform::DosError;
 using namespace steps;
 
-constexpr int kHeader = kConvertHeaderChannel;
-constexpr int kData = kConvertDataChannel;
-constexpr int kOut = kConvertOutputChannel;
 // The output is handed to the file this many bytes at a time: as much as
 // the file's own buffer holds, so that each chunk goes to the host in one
 // call without being copied there first.
@@ -69,11 +66,6 @@ class Converter {
     const size_t n = used_;
     used_ = 0;  // a failed write is reported once
     f_.Print(kOut, std::string_view(out_.get(), n));
-  }
-  bool NextHeader(std::string& record) {
-    if (f_.Eof(kHeader)) return false;
-    f_.ReadLine(kHeader, record);
-    return true;
   }
   void WritePending() {
     pending_.Write([&](std::string_view text) { Emit(text); });
@@ -143,14 +135,14 @@ Converter::Pass Converter::ReadOne(char orient_digit, bool& first_at_station) {
     }
     if (x == 7.0f || x == 7.5f) {
       WritePending();
-      if (!NextHeader(record_)) throw Finished{};
+      if (!NextHeader(f_, record_)) throw Finished{};
       if (NamesALine(record_)) return Pass::kNextLine;
       if (!line_.Continue(record_)) throw Finished{};
       return Pass::kSegmentEnd;
     }
     if (x == 4.0f) {
       std::string comment;
-      if (!NextHeader(comment)) throw DosError(platform::kErrInputPastEnd);
+      if (!NextHeader(f_, comment)) throw DosError(platform::kErrInputPastEnd);
       AddPending(comment);
       continue;
     }
@@ -232,7 +224,7 @@ ConversionResult Converter::Run(std::string_view header_name, std::string_view d
     for (int i = 0; i < 3; ++i) f_.ReadLine(kHeader);
     bool have_record = false;
     for (;;) {
-      if (!have_record && !NextHeader(record_)) break;
+      if (!have_record && !NextHeader(f_, record_)) break;
       have_record = false;
       if (!record_.empty() && record_[0] == '&') break;
       if (ui::Val(Cols(record_, 75, 5)) == 0) continue;

@@ -52,9 +52,6 @@ namespace {
 using platform::DosError;
 using namespace steps;
 
-constexpr int kHeader = kConvertHeaderChannel;
-constexpr int kData = kConvertDataChannel;
-constexpr int kOut = kConvertOutputChannel;
 constexpr size_t kRecordRoom = store::kReadingRecordLength + 2;
 
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -173,11 +170,6 @@ class Steps {
     out_->texts.append(text);
     out_->extras.push_back({before_, l});
   }
-  bool NextHeader(std::string& record) {
-    if (f_.Eof(kHeader)) return false;
-    f_.ReadLine(kHeader, record);
-    return true;
-  }
   void WritePending() {
     pending_.Write([&](std::string_view text) { Emit(text); });
   }
@@ -234,7 +226,7 @@ class Steps {
 
 bool Steps::HeaderLoop(bool have_record) {
   for (;;) {
-    if (!have_record && !NextHeader(record_)) break;
+    if (!have_record && !NextHeader(f_, record_)) break;
     have_record = false;
     if (!record_.empty() && record_[0] == '&') break;
     if (ui::Val(Cols(record_, 75, 5)) == 0) continue;
@@ -271,7 +263,7 @@ bool Steps::Other(float x) {
   }
   if (x == 7.0f || x == 7.5f) {
     WritePending();
-    if (!NextHeader(record_)) return false;
+    if (!NextHeader(f_, record_)) return false;
     if (NamesALine(record_)) return HeaderLoop(true);
     if (!line_.Continue(record_)) return false;
     BeginStation();
@@ -279,7 +271,7 @@ bool Steps::Other(float x) {
   }
   if (x == 4.0f) {
     std::string comment;
-    if (!NextHeader(comment)) throw DosError(platform::kErrInputPastEnd);
+    if (!NextHeader(f_, comment)) throw DosError(platform::kErrInputPastEnd);
     AddPending(comment);
     return true;
   }

@@ -11,11 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "logger/conversion.h"
 #include "logger/conversion_record.h"
 #include "store/data_file.h"
 #include "ui/numtext.h"
 
 namespace logger::steps {
+
+// The conversion's channels.
+inline constexpr int kHeader = kConvertHeaderChannel;
+inline constexpr int kData = kConvertDataChannel;
+inline constexpr int kOut = kConvertOutputChannel;
 
 inline constexpr size_t kMaxPendingComments = 200;
 inline constexpr std::string_view kDummyRecord = "DXXX  9000.000  9000.000  9000.000";
@@ -192,6 +198,13 @@ class HeldComments {
 };
 
 // A record after the end of a segment that names a line begins that line.
+// The next record of the header file; false at its end.
+inline bool NextHeader(platform::Files& f, std::string& record) {
+  if (f.Eof(kHeader)) return false;
+  f.ReadLine(kHeader, record);
+  return true;
+}
+
 inline bool NamesALine(const std::string& r) { return Cols(r, 45, 8) != std::string(8, ' '); }
 
 }  // namespace logger::steps

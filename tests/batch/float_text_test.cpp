@@ -8,9 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "common/float_values.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ TEST(ShortestFloatText, EqualsToChars) {
     values.push_back(static_cast<float>(k) / 10000.0f);
   }
   // Any float at all, the odd ones (NaN, infinities, subnormals) too.
-  std::mt19937 rng(20261224);
-  for (int i = 0; i < 2000000; ++i) values.push_back(FromBits(static_cast<uint32_t>(rng())));
+  testcommon::AppendAnyFloats(values, 20261224, 2000000);
   size_t wrong = 0;
   for (const float v : values) {
     if (Quick(v) != Exact(v) && ++wrong <= 10) ADD_FAILURE() << Quick(v) << " for " << Exact(v);

@@ -194,6 +194,16 @@ class ConversionBlocks : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(temp_.Enter("korvel-conv-blocks-")); }
   void TearDown() override { temp_.Leave(); }
+  // A generated pair of `readings` readings written as HPAIR and DPAIR;
+  // returns the data file's size.
+  static size_t WritePair(uint32_t seed, size_t readings, bool odd = true) {
+    PairMaker maker(seed, odd);
+    std::string header, data;
+    maker.Make(readings, header, data);
+    WriteBytes("HPAIR", header);
+    WriteBytes("DPAIR", data);
+    return data.size();
+  }
   TempDir temp_;
 };
 
@@ -201,23 +211,18 @@ TEST_F(ConversionBlocks, GeneratedPairsGiveTheSameBytesInBlocksOfEverySize) {
   const size_t kBlocks[] = {1, 2, 7, 64, 333, 4096, 65536, 256 * 1024};
   int compared = 0;
   for (uint32_t seed = 1; seed <= 48; ++seed) {
-    PairMaker maker(seed);
-    std::string header, data;
     // Up to some 400 KB: more than one block of the programs' size.
-    const size_t readings = seed % 8 == 0 ? 20000 : (seed * 97) % 1500;
-    maker.Make(readings, header, data);
-    WriteBytes("HPAIR", header);
-    WriteBytes("DPAIR", data);
+    const size_t data_size = WritePair(seed, seed % 8 == 0 ? 20000 : (seed * 97) % 1500);
     for (Variant v : {Variant::kKorvel, Variant::kPikolan}) {
       const Outcome want = Convert(v, OnePass());
       for (size_t i = 0; i < std::size(kBlocks); ++i) {
         // The tiny blocks only on the smaller pairs.
-        if (kBlocks[i] < 64 && data.size() > 40000) continue;
+        if (kBlocks[i] < 64 && data_size > 40000) continue;
         const size_t slots = (seed + i) % 3 == 0 ? 1 + (seed % 3) : 0;
         const Outcome got = Convert(v, Blocks(kBlocks[i], slots));
         ++compared;
         ASSERT_TRUE(got == want) << "seed " << seed << ", block " << kBlocks[i] << ", slots "
-                                 << slots << ", " << data.size() << " data bytes, error "
+                                 << slots << ", " << data_size << " data bytes, error "
                                  << got.error << " / " << want.error << ", lines "
                                  << got.lines.size() << " / " << want.lines.size() << ", output "
                                  << got.output.size() << " / " << want.output.size();
@@ -228,11 +233,7 @@ TEST_F(ConversionBlocks, GeneratedPairsGiveTheSameBytesInBlocksOfEverySize) {
 }
 
 TEST_F(ConversionBlocks, OneThreadAndManyGiveTheSameBytes) {
-  PairMaker maker(4241, false);
-  std::string header, data;
-  maker.Make(30000, header, data);
-  WriteBytes("HPAIR", header);
-  WriteBytes("DPAIR", data);
+  WritePair(4241, 30000, false);
   const Outcome many = Convert(Variant::kKorvel, Blocks(4096));
   Outcome one;
   {
@@ -272,11 +273,7 @@ TEST_F(ConversionBlocks, ALargePairWithTheDefaultsMatchesTheRecordAtATimeWay) {
 // A hook that throws: the output holds what was converted before the call,
 // as the record at a time way leaves it.
 TEST_F(ConversionBlocks, WhatWasConvertedBeforeAThrowingHookIsWritten) {
-  PairMaker maker(77);
-  std::string header, data;
-  maker.Make(6000, header, data);
-  WriteBytes("HPAIR", header);
-  WriteBytes("DPAIR", data);
+  WritePair(77, 6000);
   const Outcome all = Convert(Variant::kKorvel, OnePass());
   ASSERT_GE(all.lines.size(), 4u);
   for (int at : {1, 2, static_cast<int>(all.lines.size())}) {
@@ -293,11 +290,7 @@ TEST_F(ConversionBlocks, WhatWasConvertedBeforeAThrowingHookIsWritten) {
 // on_line by then are the first ones, as many as were converted before
 // the write that failed (how many depends on how much a write takes).
 TEST_F(ConversionBlocks, AFailedWriteLeavesWhatWasWrittenBeforeIt) {
-  PairMaker maker(5, false);
-  std::string header, data;
-  maker.Make(40000, header, data);
-  WriteBytes("HPAIR", header);
-  WriteBytes("DPAIR", data);
+  WritePair(5, 40000, false);
   const Outcome all = Convert(Variant::kKorvel, OnePass());
   auto first_lines = [&](const Outcome& o) {
     return o.lines.size() <= all.lines.size() &&

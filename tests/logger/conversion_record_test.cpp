@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/float_values.h"
 #include "logger/conversion_record.h"
 #include "store/data_file.h"
 #include "ui/numtext.h"
@@ -143,13 +144,7 @@ TEST(ShortReadingField, FieldValueIsWhatTheRecordLeavesInItsStation) {
     values.push_back(v);
     values.push_back(-v);
   }
-  uint32_t bits = 5;
-  for (int i = 0; i < 300000; ++i) {
-    bits = bits * 1664525u + 1013904223u;
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    values.push_back(v);
-  }
+  testcommon::AppendAnyFloats(values, 5, 300000);
   int mismatches = 0;
   for (Variant variant : {Variant::kKorvel, Variant::kPikolan}) {
     for (float v : values) {

@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "common/float_values.h"
+
 namespace {
 
 using ui::Variant;
@@ -352,13 +354,7 @@ TEST(WritePatternFloat, SameFieldAsTheExactFormation) {
       values.push_back(-v);
     }
   }
-  uint32_t bits = 4711;
-  for (int i = 0; i < 300000; ++i) {
-    bits = bits * 1664525u + 1013904223u;
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    values.push_back(v);
-  }
+  testcommon::AppendAnyFloats(values, 4711, 300000);
   const ui::Pattern field("#######.###"), other("###.#");
   int mismatches = 0;
   for (const ui::Pattern* pattern : {&field, &other}) {
